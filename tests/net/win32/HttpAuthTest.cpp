@@ -9,6 +9,7 @@
 
 #include "net/core/NetBase64.h"
 #include "net/win32/HttpClient.h"
+#include "net/win32/WinsockApi.h"
 #include "tests/net/win32/HttpPeer.h"
 #include "tests/net/win32/Peer.h"
 
@@ -312,6 +313,175 @@ TEST_F(AuthFixture, EndlessChallengesAreBounded) {
   client->Get();
   EXPECT_TRUE(client->StatusCode() == 401 || client->StatusCode() == 407);
   EXPECT_LE(server.Accepts(), 22);
+}
+
+TEST_F(AuthFixture, ThroughAProxyARelativeRelocationKeepsTheCredentialsAtHome) {
+  HttpPeer proxy([&](int, SOCKET client) {
+    const std::string request = proxy.ReadRequest(client);
+    if (request.empty()) return;
+    if (request.find(" http://good.example/evil.example/steal HTTP/") != std::string::npos)
+      SendAll(client, "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nhome");
+    else if (Field(request, "Authorization").empty())
+      SendAll(client, kBasicChallenge);
+    else
+      SendAll(client, "HTTP/1.0 302 X\r\nLocation: evil.example/steal\r\n\r\n");
+  });
+  client->URL = "http://good.example";
+  client->Proxy = "127.0.0.1:" + proxy.PortText();
+  client->Username = "u";
+  client->Password = "p";
+  client->Get();
+  EXPECT_EQ(client->StatusCode(), 200);
+  EXPECT_EQ(received.Data(), "home");
+  const std::vector<std::string> requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[2].substr(0, requests[2].find("\r\n")), "GET http://good.example/evil.example/steal HTTP/1.0");
+  EXPECT_EQ(Field(requests[2], "Host"), "good.example");
+  // The exchange ended with the relocation: nothing is sent unasked.
+  EXPECT_EQ(Field(requests[2], "Authorization"), "");
+}
+
+TEST_F(AuthFixture, AServerAskingForProxyCredentialsGetsNone) {
+  HttpPeer server([&](int, SOCKET client) {
+    if (!server.ReadRequest(client).empty())
+      SendAll(client, "HTTP/1.0 407 Proxy\r\nProxy-Authenticate: Basic realm=\"p\"\r\n\r\n");
+  });
+  client->URL = server.Url("/");
+  client->ProxyUsername = "user";
+  client->ProxyPassword = "pass";
+  client->Get();
+  EXPECT_EQ(client->StatusCode(), 407);
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(Field(server.Requests()[0], "Proxy-Authorization"), "");
+}
+
+TEST_F(AuthFixture, AFinishedExchangeSendsNothingStaleAfterARelocation) {
+  // NTLM, then Basic: the authorised request is answered with a relocation
+  // on the same connection, whose request must carry no answer.
+  HttpPeer ntlm([&](int, SOCKET client) {
+    for (int round = 0; round < 4; ++round) {
+      const std::string request = ntlm.ReadRequest(client);
+      if (request.empty()) return;
+      const std::string answer = Field(request, "Authorization");
+      const std::string keep = "Connection: keep-alive\r\nContent-Length: 0\r\n";
+      if (request.rfind("GET /next ", 0) == 0)
+        SendAll(client, answer.empty() ? "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nnext"
+                                       : "HTTP/1.1 401 Stale\r\nContent-Length: 0\r\n\r\n");
+      else if (answer.empty())
+        SendAll(client, "HTTP/1.1 401 Ask\r\nWWW-Authenticate: NTLM\r\n" + keep + "\r\n");
+      else if (answer == "NTLM TlRMTVNTUAABAAAAB4IAAAAAAAAAAAAAAAAAAAAAAAA=")
+        SendAll(client, "HTTP/1.1 401 Ask\r\nWWW-Authenticate: NTLM " + ChallengeMessage() + "\r\n" + keep + "\r\n");
+      else if (AnswersChallenge(answer))
+        SendAll(client, "HTTP/1.1 302 Moved\r\nLocation: /next\r\n" + keep + "\r\n");
+      else
+        SendAll(client, "HTTP/1.1 401 No\r\nContent-Length: 0\r\n\r\n");
+    }
+  });
+  client->RequestVer = "1.1";
+  client->URL = ntlm.Url("/ntlm");
+  client->Username = "user";
+  client->Password = "SecREt01";
+  client->Get();
+  EXPECT_EQ(client->StatusCode(), 200);
+  EXPECT_EQ(received.Data(), "next");
+  ASSERT_EQ(ntlm.Requests().size(), 4u);
+  EXPECT_EQ(Field(ntlm.Requests()[3], "Authorization"), "");
+
+  HttpPeer basic([&](int, SOCKET client) {
+    const std::string request = basic.ReadRequest(client);
+    if (request.empty()) return;
+    const bool answered = !Field(request, "Authorization").empty();
+    if (request.rfind("GET /next ", 0) == 0)
+      SendAll(client, answered ? "HTTP/1.0 401 Stale\r\n\r\n" : "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    else
+      SendAll(client, answered ? "HTTP/1.0 302 Moved\r\nLocation: /next\r\n\r\n" : kBasicChallenge);
+  });
+  client->RequestVer = "1.0";
+  client->URL = basic.Url("/private");
+  client->Password = "pass";
+  client->Get();
+  EXPECT_EQ(client->StatusCode(), 200);
+  EXPECT_EQ(received.Data(), "nextok");
+  ASSERT_EQ(basic.Requests().size(), 3u);
+  EXPECT_EQ(Field(basic.Requests()[2], "Authorization"), "");
+}
+
+int WSAAPI NoHostName(char*, int) {
+  sv::net::ws::WSASetLastError(WSAEFAULT);
+  return SOCKET_ERROR;
+}
+
+// Makes the library's host name fail for one test.
+struct NoHostNameScope {
+  NoHostNameScope() {
+    sv::net::ReplaceWinsockFunctionForTesting("gethostname", reinterpret_cast<void*>(&NoHostName));
+  }
+  ~NoHostNameScope() { sv::net::ReplaceWinsockFunctionForTesting("gethostname", nullptr); }
+};
+
+TEST_F(AuthFixture, AHostNameTheLibraryCannotGiveStaysEmpty) {
+  NoHostNameScope failing;
+  HttpPeer basic([&](int, SOCKET client) {
+    const std::string request = basic.ReadRequest(client);
+    if (request.empty()) return;
+    SendAll(client, Field(request, "Authorization") == "Basic dXNlcjpwYXNz"
+                        ? "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nin"
+                        : kBasicChallenge);
+  });
+  client->URL = "http://user:pass@127.0.0.1:" + basic.PortText() + "/private";
+  client->Get();
+  EXPECT_EQ(client->StatusCode(), 200);
+
+  HttpPeer ntlm([&](int, SOCKET client) {
+    NtlmServer(ntlm, client, "401", "Authorization", "WWW-Authenticate", ChallengeMessage());
+  });
+  client->URL = ntlm.Url("/ntlm");
+  client->Username = "user";
+  client->Password = "SecREt01";
+  client->Get();
+  EXPECT_EQ(client->StatusCode(), 200);
+  EXPECT_EQ(received.Data(), "inntlm");
+  ASSERT_EQ(ntlm.Requests().size(), 3u);
+  // The authenticate message names no workstation.
+  const std::string message3 = sv::net::Base64Decode(Field(ntlm.Requests()[2], "Authorization").substr(5));
+  ASSERT_GE(message3.size(), 52u);
+  EXPECT_EQ(Read16(message3, 44), 0u);
+}
+
+TEST_F(AuthFixture, AnEarlyChallengeDuringALargePostGoesOutOnANewConnection) {
+  // Far more than both ends' socket buffers hold: the body cannot be all
+  // out when the challenge arrives.
+  const std::string body(24u << 20, 'p');
+  HttpPeer server([&](int index, SOCKET client) {
+    if (index == 0) {
+      std::string header;
+      char byte;
+      while (header.find("\r\n\r\n") == std::string::npos && recv(client, &byte, 1, 0) == 1) header += byte;
+      SendAll(client, "HTTP/1.1 401 Ask\r\nWWW-Authenticate: Basic realm=\"r\"\r\nContent-Length: 0\r\n\r\n");
+      // Goes on reading the body until the client gives the connection up.
+      nettest::ReadAll(client, body.size());
+      return;
+    }
+    const std::string request = server.ReadRequest(client);
+    if (request.empty()) return;
+    SendAll(client, Field(request, "Authorization") == "Basic dXNlcjpwYXNz" &&
+                            request.size() > body.size() && request.compare(request.size() - body.size(),
+                                                                            body.size(), body) == 0
+                        ? "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nin"
+                        : "HTTP/1.1 400 Bad\r\nContent-Length: 0\r\n\r\n");
+  });
+  StringByteStream sent;
+  sent.Write(body.data(), body.size());
+  sent.Seek(0);
+  client->SendStream = &sent;
+  client->RequestVer = "1.1";
+  client->URL = server.Url("/upload");
+  client->Username = "user";
+  client->Password = "pass";
+  client->Post();
+  EXPECT_EQ(client->StatusCode(), 200);
+  EXPECT_EQ(received.Data(), "in");
+  EXPECT_EQ(server.Accepts(), 2);
 }
 
 }  // namespace
