@@ -266,6 +266,8 @@ constexpr LanguageKey kOtherKeys[] = {
     {kMessages, "19", "Erreur"},
     {kMessages, "20", "Lecture terminée"},
     {kMessages, "21", "Ce changement prendra effet au prochain démarrage de Sorivanel."},
+    // A folder handed over to play that brought no file: the list stays.
+    {kMessages, "22", "Ce dossier ne contient rien à lire"},
 };
 
 }  // namespace

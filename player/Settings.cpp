@@ -187,6 +187,7 @@ SettingsFile::SettingsFile(std::string iniFileName)
 StartupSettings SettingsFile::ReadStartupSettings() const {
   const sv::IniFile f(fileName_);
   StartupSettings s;
+  s.Unreadable = f.Unreadable();
   s.Options = ReadSessionOptions(f);
   s.BubbleLeftAnchor = f.ReadBool(sec::kData, key::kBubbleLeftAnchor, false);
   s.BubbleTopAnchor = f.ReadBool(sec::kData, key::kBubbleTopAnchor, false);

@@ -106,6 +106,10 @@ struct HotKeySettings {
 
 // Everything the start-up reads in one pass.
 struct StartupSettings {
+  // The file is there but could not be read (held by another program, a
+  // folder, too large): every value below is its default, and nothing the
+  // run knows may replace the file.
+  bool Unreadable = false;
   SessionOptions Options;
   bool BubbleLeftAnchor = false;  // edited by hand only; never written
   bool BubbleTopAnchor = false;   // edited by hand only; never written

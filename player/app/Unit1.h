@@ -52,6 +52,7 @@ class TScrobbler;
 namespace player {
 
 class StationOpens;
+class Steps;
 class TFormInfoBulle;
 class TFormTag;
 
@@ -211,7 +212,8 @@ class TForm1 : public forms::TForm {
   void ExpandNodes(const std::string& nodes);
   std::string ExpandedNodesText() const;
   // Writes "Sorivanel.tree" unless the tree is incomplete (a rebuild that
-  // failed or was cut short by the close): then the old cache stays.
+  // failed or was cut short by the close) or the cache could not be read:
+  // then the old cache stays.
   void SaveTreeCache();
   void TreeView1MouseDown(forms::TComponent* Sender, forms::MouseButton Button, forms::ShiftState Shift, int X, int Y);
   void TreeView1MouseMove(forms::TComponent* Sender, forms::ShiftState Shift, int X, int Y);
@@ -322,8 +324,10 @@ class TForm1 : public forms::TForm {
   void RegisterHotKeys(const HotKeySettings& hotKeys);
   void LoadSavedPlaylist();
   // Writes the own playlist, or beside it when it cannot be replaced; then
-  // raises the error, saying where the list went.
+  // raises the error or the notice, saying where the list went.
   void SaveOwnPlaylist(const std::vector<std::string>& lines);
+  // Writes the settings the close saves; raises a notice instead when the
+  // start-up could not read the file.
   void SaveCloseSettings();
   void StartScrobbler(const StartupSettings& settings);
 
@@ -406,6 +410,11 @@ class TForm1 : public forms::TForm {
   void ImportM3U(const std::string& path, bool play);
   void ImportPLS(const std::string& path, bool play);
   void TreatFolder(const std::string& path, bool append, bool recurse);
+  // A folder's files take the list's place and play; a folder without
+  // playable files leaves the list as it is, and says so.
+  void PlayFolder(const std::string& folder, bool recurse);
+  // Adds files to the list; with Start the first one added plays.
+  void ImportFolderFiles(std::vector<std::string> files, bool Start);
   void ChangeSkin(const std::string& name);
   void ReceiveHandOver(forms::WindowMessage& message);
   void OpenFiles();
@@ -420,13 +429,23 @@ class TForm1 : public forms::TForm {
   // through is on the stack.
   void ResumeAdmittedClose();
   void CancelOpenDialogs();
-  // Settings, tree cache, own playlist, extracted cover: once, each on its
-  // own; the first failure is handed back.
-  std::exception_ptr SaveState();
+  // Settings, tree cache, own playlist, extracted cover, each on its own:
+  // what the start-up has read, once.
+  void SaveState(Steps& steps);
   // The own playlist's lines: the list, and what a running import has not
   // added yet.
   std::vector<std::string> OwnListLines() const;
-  bool StateSaved = false;
+  // How far this run got with a file that the close writes back: one the
+  // start-up has not read yet is not written (a close during a start-up
+  // box), one it could not read is never replaced.
+  enum class FileRead { NotYet, Whole, Unreadable };
+  FileRead SettingsRead = FileRead::NotYet;
+  FileRead OwnListRead = FileRead::NotYet;
+  // What the run has written back: the end of the session writes what was
+  // read, a close after it what was read since.
+  bool SettingsSaved = false;
+  bool OwnListSaved = false;
+  bool TreeSaved = false;
   bool CloseAsked = false;     // the close waits for its turn at the gate
   bool CloseAdmitted = false;  // the gate let the close through
 
@@ -445,6 +464,7 @@ class TForm1 : public forms::TForm {
   bool OptionsOrTagEditorOpen() const;
   void DescribeTree(forms::StateList& state) const;
   bool TreeComplete = false;  // the tree shows every base folder's scan or the whole cache
+  bool TreeCacheUnreadable = false;  // the cache was there and could not be read: it stays
   bool TreeWritten = false;   // the close wrote the tree's cache
 
   std::string ExeFolder;
@@ -484,9 +504,8 @@ class TForm1 : public forms::TForm {
   unsigned PlaySerial = 0;
   WindowLayout SavedLayout;    // as read at the first showing
   bool Closed = false;
-  // The own list could not be read at the start: it is never replaced, and
-  // a list made in this run goes beside it (OwnListTarget).
-  bool OwnPlaylistUnreadable = false;
+  // A list made in this run when the own list could not be read goes
+  // beside it (OwnListTarget).
   std::string OwnListTarget;  // where the own list is written
   std::string BesideOwnList();
   std::string LastBalloon;  // the text of the last tray balloon shown

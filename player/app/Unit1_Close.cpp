@@ -5,12 +5,10 @@
 // first.
 #include <windows.h>
 
-#include <exception>
 #include <string_view>
 
 #include "base/Paths.h"
 #include "forms/Application.h"
-#include "forms/Dispatch.h"
 #include "forms/Wide.h"
 #include "net/win32/Scrobbler.h"
 #include "player/PlaylistFiles.h"
@@ -85,20 +83,27 @@ std::vector<std::string> TForm1::OwnListLines() const {
   return OwnPlaylistLines(paths, texts, ExeFolder);
 }
 
-std::exception_ptr TForm1::SaveState() {
-  Steps steps;
-  if (StateSaved) return nullptr;
-  StateSaved = true;
+void TForm1::SaveState(Steps& steps) {
   // The tree first: the expanded nodes are saved only with the tree they
   // count in.
-  if (Initialised) steps.Run([this] { SaveTreeCache(); });
-  steps.Run([this] { SaveCloseSettings(); });
+  if (Initialised && !TreeSaved) {
+    TreeSaved = true;
+    steps.Run([this] { SaveTreeCache(); });
+  }
+  // Values the start-up has not put in place yet would replace the user's
+  // with the defaults.
+  if (SettingsRead != FileRead::NotYet && !SettingsSaved) {
+    SettingsSaved = true;
+    steps.Run([this] { SaveCloseSettings(); });
+  }
   // A list that could not be read at the start is never replaced; when this
   // run made one, it goes beside it.
-  if (!OwnPlaylistUnreadable || !Playlist.empty() || RunningImport)
-    steps.Run([this] { SaveOwnPlaylist(OwnListLines()); });
+  if (OwnListRead != FileRead::NotYet && !OwnListSaved) {
+    OwnListSaved = true;
+    if (OwnListRead == FileRead::Whole || !Playlist.empty() || RunningImport)
+      steps.Run([this] { SaveOwnPlaylist(OwnListLines()); });
+  }
   DeleteFileW(forms::widen(ExeFolder + "temp.jpg").c_str());
-  return steps.FirstError();
 }
 
 void TForm1::FormClose(forms::TComponent*, forms::CloseAction&) {
@@ -110,9 +115,7 @@ void TForm1::FormClose(forms::TComponent*, forms::CloseAction&) {
   // list) is reported once at the end, and the close still goes through, so
   // the program always ends.
   Steps steps;
-  steps.Run([this] {
-    if (std::exception_ptr error = SaveState()) std::rethrow_exception(error);
-  });
+  SaveState(steps);
   // No end of song may reach the lists once they are gone.
   steps.Run([this] { DesactiveFichier(true); });
   for (auto* timer : {&TimerAffichage, &TimerAvancement, &TimerCheckVersion, &TimerCDDB}) timer->reset();
@@ -125,13 +128,13 @@ void TForm1::FormClose(forms::TComponent*, forms::CloseAction&) {
   }
   steps.Run([this] { HotKeyManager1->UnregisterAllHotKeys(); });
   steps.Run([this] { TrayIcon1->SetIconVisible(false); });
-  if (steps.FirstError()) forms::ReportException(steps.FirstError());
+  steps.Report();
 }
 
 // The end of the Windows session: the process may end as soon as this
-// returns, so the state is saved now, a running import's remaining entries
-// with it, and where the list went is said. What frees the lists waits, as
-// any close does, until no work that uses them runs.
+// returns, so what the start-up has read is saved now, a running import's
+// remaining entries with it, and where the list went is said. What frees
+// the lists waits, as any close does, until no work that uses them runs.
 void TForm1::SaveOnSessionEnd() {
   if (Closed) return;
   bool canClose = false;
@@ -143,10 +146,15 @@ void TForm1::SaveOnSessionEnd() {
     forms::Application->Terminate();
     return;
   }
-  if (const std::exception_ptr error = SaveState()) forms::ReportException(error);
+  Steps steps;
+  SaveState(steps);
+  steps.Report();
 }
 
 void TForm1::SaveCloseSettings() {
+  if (SettingsRead == FileRead::Unreadable)
+    throw Notice("\"" + IniFileName + "\" could not be read when the player started and is left as it is.\r\n" +
+                 "The settings of this run were not saved.");
   CloseSettings settings;
   settings.Playback.Volume = static_cast<std::int32_t>(ProgressBar2->Position());
   settings.Playback.CurrentIndex = CurrentIndex;

@@ -16,6 +16,7 @@
 #include "player/app/FolderFiles.h"
 #include "player/app/Unit1.h"
 #include "player/app/Unit_Form_InfoBulle.h"
+#include "player/app/Unit_Gestion_Langue.h"
 
 namespace player {
 
@@ -155,11 +156,22 @@ void TForm1::ChangeSkin(const std::string& name) {
 }
 
 void TForm1::TreatFolder(const std::string& path, bool append, bool recurse) {
-  if (!append) {
-    ClearEntries();
-    DesactiveFichier(true);
+  if (append)
+    AjouteRepLecture(path, recurse, false);
+  else
+    PlayFolder(path, recurse);
+}
+
+void TForm1::PlayFolder(const std::string& folder, bool recurse) {
+  std::vector<std::string> files = GatherFolderFiles(folder, recurse, SupportedExtensions);
+  // The list is cleared only for files that take its place.
+  if (files.empty()) {
+    ShowBubbleIfHidden("Sorivanel\r\n" + LangMessage(22));
+    return;
   }
-  AjouteRepLecture(path, recurse, !append);
+  ClearEntries();
+  DesactiveFichier(true);
+  ImportFolderFiles(std::move(files), true);
 }
 
 void TForm1::AjouteRepLecture(const std::string& Folder, bool Recurse, bool Start) {
@@ -169,9 +181,12 @@ void TForm1::AjouteRepLecture(const std::string& Folder, bool Recurse, bool Star
     TreatArgument(Folder, true);
     return;
   }
+  ImportFolderFiles(GatherFolderFiles(Folder, Recurse, SupportedExtensions), Start);
+}
+
+void TForm1::ImportFolderFiles(std::vector<std::string> files, bool Start) {
   std::vector<PlaylistEntry> entries;
-  for (std::string& file : GatherFolderFiles(Folder, Recurse, SupportedExtensions))
-    entries.push_back(PlaylistEntry{std::move(file), {}});
+  for (std::string& file : files) entries.push_back(PlaylistEntry{std::move(file), {}});
   const bool shuffle = MenuShuffle->Checked;
   {
     ListImport import(*this, std::move(entries));

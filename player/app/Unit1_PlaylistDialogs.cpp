@@ -9,7 +9,6 @@
 #include "base/Ascii.h"
 #include "base/Paths.h"
 #include "base/TextFile.h"
-#include "forms/Dispatch.h"
 #include "forms/Wide.h"
 #include "player/PlaylistFiles.h"
 #include "player/app/Steps.h"
@@ -65,18 +64,18 @@ std::string TForm1::BesideOwnList() {
 
 void TForm1::SaveOwnPlaylist(const std::vector<std::string>& lines) {
   // A list this run could not read is the user's: it is never replaced.
-  if (OwnPlaylistUnreadable) {
+  if (OwnListRead != FileRead::Whole) {
     const std::string beside = BesideOwnList();
     WritePlaylistFile(beside, lines);
-    throw sv::Exception("\"" + PlaylistFile + "\" could not be read when the player started and is left as it is.\n" +
-                        "The playlist was saved as \"" + beside + "\".");
+    throw Notice("\"" + PlaylistFile + "\" could not be read when the player started and is left as it is.\r\n" +
+                 "The playlist was saved as \"" + beside + "\".");
   }
   try {
     WritePlaylistFile(PlaylistFile, lines);
   } catch (const sv::FileWriteError& error) {
     const std::string beside = BesideOwnList();
     WritePlaylistFile(beside, lines);
-    throw sv::Exception(std::string(error.what()) + "\nThe playlist was saved as \"" + beside + "\".");
+    throw sv::Exception(std::string(error.what()) + "\r\nThe playlist was saved as \"" + beside + "\".");
   }
 }
 
@@ -111,7 +110,7 @@ void TForm1::OpenFiles() {
     save.Run([&] { SaveOwnPlaylist(files); });
     ImportM3uLines(files, sv::ExtractFilePath(PlaylistFile), true);
     // Where the list went is told once it plays.
-    if (save.FirstError()) forms::ReportException(save.FirstError());
+    save.Report();
     return;
   }
   TraiteParam(files.front(), true);

@@ -8,7 +8,6 @@
 #include "base/Paths.h"
 #include "base/TextFile.h"
 #include "forms/Application.h"
-#include "forms/Dispatch.h"
 #include "forms/Wide.h"
 #include "net/core/ScrobblerProto.h"
 #include "net/win32/Scrobbler.h"
@@ -96,6 +95,10 @@ void TForm1::Demarrage(const std::vector<std::string>& arguments) {
   // reported once the start-up has ended: a half-started player would have
   // no tray icon and would still hold every later hand-over.
   Steps steps;
+  if (settings.Unreadable)
+    steps.Tell("\"" + IniFileName + "\" could not be read.\r\n" +
+               "The player starts with its default settings. The file is left as it is: the settings of this "
+               "run are not saved in it.");
   steps.Run([&] {
     TimerAffichage =
         std::make_unique<desktop::TSimpleTimer>(20, [this](desktop::TSimpleTimer*) { TimerAffichageTimer(); });
@@ -172,6 +175,9 @@ void TForm1::Demarrage(const std::vector<std::string>& arguments) {
     StartNetChecks();
   });
 
+  // From here the close saves the settings: what it writes holds what was
+  // read (a song change lets messages run, a session end among them).
+  SettingsRead = settings.Unreadable ? FileRead::Unreadable : FileRead::Whole;
   steps.Run([&] {
     ActiveFichier(settings.Playback.CurrentIndex, settings.Playback.Position, settings.Playback.LengthBytes,
                   static_cast<float>(settings.Playback.LengthSeconds));
@@ -182,7 +188,7 @@ void TForm1::Demarrage(const std::vector<std::string>& arguments) {
     steps.Run([&] { TreatArgument(arguments.front(), true, Keys->ShiftDown(), Keys->CtrlDown()); });
   StartupDone = true;
   startup.reset();
-  if (const std::exception_ptr error = steps.FirstError()) forms::ReportException(error);
+  steps.Report();
 }
 
 bool TForm1::StartAudioLibrary(const StartupSettings& settings) {
@@ -241,20 +247,22 @@ void TForm1::RegisterHotKeys(const HotKeySettings& hotKeys) {
 // The saved playlist: quick, no tag is read.
 void TForm1::LoadSavedPlaylist() {
   Playlist.clear();
+  // Until it has been read whole, whatever stops the reading.
+  OwnListRead = FileRead::Unreadable;
   std::vector<std::string> lines;
   try {
-    if (!sv::FileExists(PlaylistFile) || !ReadPlaylistLines(PlaylistFile, lines)) return;
+    if (sv::FileExists(PlaylistFile)) ReadPlaylistLines(PlaylistFile, lines);
   } catch (const sv::FileReadError& error) {
     // Locked, refused or too large: the run starts with an empty list, and
-    // the close leaves the file as it is unless a new list was made.
-    OwnPlaylistUnreadable = true;
-    throw sv::Exception(std::string(error.what()) +
-                        "\nThe playlist starts empty; the file is left as it is unless you make a new list.");
+    // the close never replaces the file.
+    throw Notice(std::string(error.what()) +
+                 ".\r\nThe playlist starts empty. The file is left as it is: a list made now is saved beside it.");
   }
   const auto entries =
       ReadOwnPlaylist(lines, sv::ExtractFilePath(PlaylistFile), SupportedExtensions,
                       [](const std::string& path) { return sv::FileExists(path); });
   for (const PlaylistEntry& entry : entries) AppendEntry(entry.Path, entry.Text);
+  OwnListRead = FileRead::Whole;
 }
 
 void TForm1::Initialisation() {

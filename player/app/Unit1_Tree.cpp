@@ -72,8 +72,15 @@ void TForm1::BuildTree(bool Rescan) {
     bool cached = false;
     if (!Rescan && sv::FileExists(cache)) {
       // A broken cache is replaced by a scan, once: the close writes the
-      // scanned tree over it.
-      const TreeCacheRead read = ReadTreeCache(sv::ReadTextFile(cache));
+      // scanned tree over it. One that cannot be read stays as it is.
+      std::string text;
+      try {
+        text = sv::ReadTextFile(cache);
+      } catch (const sv::FileReadError&) {
+        TreeCacheUnreadable = true;
+        throw;
+      }
+      const TreeCacheRead read = ReadTreeCache(text);
       if (!read.Malformed) {
         HeldRedraw held(*TreeView1);
         AddTreeLines(read.Lines, {});
@@ -118,8 +125,9 @@ std::vector<TreeLine> TForm1::TreeLines() const {
 
 void TForm1::SaveTreeCache() {
   // A tree that a failed or interrupted rebuild left half made would
-  // replace a good cache.
-  if (!TreeComplete) return;
+  // replace a good cache, and a cache this run could not read is the
+  // user's.
+  if (!TreeComplete || TreeCacheUnreadable) return;
   sv::WriteFileAtomic(ExeFolder + "Sorivanel.tree", WriteTreeCache(TreeLines()));
   TreeWritten = true;
 }

@@ -165,11 +165,8 @@ void TForm1::MenuLireRepClick(forms::TComponent* Sender) {
   const std::string folder = MenuFolder();
   if (folder.empty()) return;
   const bool recurse = RecurseFor(Sender);
-  Request(RequestKind::TreeCommand, [this, folder, recurse] {
-    ClearEntries();
-    DesactiveFichier(true);
-    AjouteRepLecture(WithoutTrailingBackslash(folder), recurse, true);
-  });
+  Request(RequestKind::TreeCommand,
+          [this, folder, recurse] { PlayFolder(WithoutTrailingBackslash(folder), recurse); });
 }
 
 void TForm1::MenuMettreSuiteClick(forms::TComponent* Sender) {

@@ -125,7 +125,20 @@ TEST_F(SettingsTest, NoFileGivesEveryDefault) {
   EXPECT_FALSE(f.ReadSwitch(player::OptionSwitch::StartupFolderUpdate));
   EXPECT_EQ(f.ReadIconPath(player::IconKind::AssociatedFile), "");
   EXPECT_TRUE(f.ReadBaseFolders().empty());
+  EXPECT_FALSE(s.Unreadable) << "a missing file is no unreadable one";
   EXPECT_FALSE(fs::exists(iniPath_)) << "reading never creates the file";
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsToldApartFromAMissingOne) {
+  Seed("[LECT]\r\nVolume=27\r\n");
+  EXPECT_FALSE(File().ReadStartupSettings().Unreadable);
+  fs::remove(iniPath_);
+  fs::create_directories(iniPath_);
+  const player::StartupSettings s = File().ReadStartupSettings();
+  EXPECT_TRUE(s.Unreadable);
+  EXPECT_EQ(s.Playback.Volume, 70);
+  EXPECT_FALSE(File().WriteCloseSettings(true, CloseSettings{}));
+  EXPECT_TRUE(fs::is_directory(iniPath_));
 }
 
 TEST_F(SettingsTest, CornerDefaultFollowsTheStoredSizeAndWorkArea) {

@@ -5,11 +5,60 @@
 #include <vector>
 
 #include "tests/player/app/PlayerTestSupport.h"
+#include "tests/support/ScreenPicture.h"
 
 namespace playertest {
 namespace {
 
 using Closing = PlayerProgram;
+
+// Held open without sharing, as another program may hold it.
+HANDLE LockFile(const std::filesystem::path& path) {
+  return CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+BOOL CALLBACK FindIcon(HWND child, LPARAM found) {
+  if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+// A box as the user sees it: its texts, and the colours of its icon (the
+// information icon is blue, the error icon red).
+struct ShownBox {
+  std::string title;
+  std::string text;
+  bool blueIcon = false;
+  bool redIcon = false;
+};
+
+// Waits for the player's next box, keeps its picture in the build folder,
+// reads it and answers it.
+ShownBox AnswerNextBox(DWORD processId, const std::string& png) {
+  ShownBox shown;
+  const HWND box = svtest::WaitForWindow("#32770", "", 30000, processId);
+  if (!box) return shown;
+  // Shown, and painted once its own loop runs.
+  svtest::WaitUntil([&] { return IsWindowVisible(box) && !svtest::WindowText(GetDlgItem(box, 0xFFFF)).empty(); },
+                    20000);
+  svtest::SendTo(box, WM_NULL);
+  UpdateWindow(box);
+  svtest::SaveScreenPng(box, svtest::BuiltFile("tests/player/app") / (png + ".png"));
+  shown.title = svtest::WindowText(box);
+  shown.text = svtest::WindowText(GetDlgItem(box, 0xFFFF));
+  HWND icon = nullptr;
+  EnumChildWindows(box, &FindIcon, reinterpret_cast<LPARAM>(&icon));
+  RECT area{};
+  if (icon && GetWindowRect(icon, &area))
+    for (const std::uint32_t pixel : svtest::ScreenPixels(area)) {
+      const int red = (pixel >> 16) & 0xFF, blue = pixel & 0xFF;
+      shown.blueIcon |= blue > red + 80;
+      shown.redIcon |= red > blue + 80;
+    }
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  svtest::WaitUntil([&] { return !IsWindow(box); }, 20000);
+  return shown;
+}
 
 // A folder where the own playlist should be: nothing can replace it.
 void BlockThePlaylist(const svtest::TempFolder& folder) {
@@ -53,10 +102,6 @@ TEST_F(Closing, NothingHandedOverDuringTheCloseIsTreated) {
   EXPECT_EQ(player->ExitCode().value_or(1), 0u);
 }
 
-// Held open without sharing, as another program may hold it.
-HANDLE LockFile(const std::filesystem::path& path) {
-  return CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-}
 
 TEST_F(Closing, AnUnreadableListIsReportedAndAListMadeMeanwhileIsNotLost) {
   const std::string list = "#EXTM3U\r\na.wav\r\n";
@@ -212,6 +257,141 @@ TEST_F(Closing, ATreeCacheThatCannotBeWrittenStopsNothingElse) {
   // The expanded nodes count in the tree that was not written.
   EXPECT_EQ(Settings().ReadString("DATA", "ExpandedNodes", ""), "3,4");
   EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), list);
+}
+
+// Settings and a list of two entries that no default gives.
+constexpr char kOwnSettings[] =
+    "ReglageVolumeGlobal=0\r\nSkin=default\r\nAfficherBallon=0\r\nResteAffichee=1\r\n"
+    "[LECT]\r\nVolume=27\r\nIndex=1\r\nShuffle=1\r\n";
+constexpr char kOwnList[] = "#EXTM3U\r\n#EXTINF:-1,Song A\r\na.wav\r\n#EXTINF:-1,Song B\r\nb.wav\r\n";
+
+// What the close wrote holds what the run read.
+void ExpectOwnSettingsKept(const sv::IniFile& ini) {
+  EXPECT_EQ(ini.ReadInteger("LECT", "Volume", 0), 27);
+  EXPECT_EQ(ini.ReadInteger("LECT", "Index", 99), 1);
+  EXPECT_EQ(ini.ReadInteger("LECT", "Shuffle", 0), 1);
+  EXPECT_EQ(ini.ReadString("DATA", "Skin", ""), "default");
+  EXPECT_EQ(ini.ReadInteger("DATA", "AfficherBallon", 1), 0);
+  EXPECT_EQ(ini.ReadInteger("DATA", "ResteAffichee", 0), 1);
+  EXPECT_NE(ini.ReadString("DATA", "Langue", ""), "");
+}
+
+TEST_F(Closing, TheEndOfTheSessionDuringAStartUpBoxSavesOnlyWhatWasRead) {
+  // A device that is gone: the start-up stops at the audio library's box.
+  Prepare(std::string(kOwnSettings) + "[SOUND_DEVICE]\r\nDEVICE=99\r\n", kOwnList);
+  Place("a.wav");
+  Place("b.wav");
+  const std::string settings = folder.Read("Sorivanel.ini").value_or("");
+  svtest::LaunchOptions options;
+  options.workingFolder = folder.Path();
+  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
+  player = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{}, options);
+  const HWND box = svtest::WaitForWindow("#32770", "Sono initialize problem", 30000, player->Id());
+  ASSERT_NE(box, nullptr);
+  mainWindow = player->WaitForWindow("TForm1", "", 20000);
+  ASSERT_NE(mainWindow, nullptr);
+  EXPECT_EQ(svtest::SendTo(mainWindow, WM_QUERYENDSESSION, 0, 0), 1);
+  svtest::SendTo(mainWindow, WM_ENDSESSION, TRUE, 0);
+  // Nothing was read yet: nothing was written.
+  EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), settings);
+  EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), kOwnList);
+  // Had the session not ended the process, the start-up goes on once the
+  // box is answered, and the close that waited for it ends the player.
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(svtest::WaitUntil([&] { return !IsWindow(box); }, 20000));
+  watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id());
+  ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
+  EXPECT_EQ(player->ExitCode().value_or(1), 0u);
+  EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), kOwnList);
+  ExpectOwnSettingsKept(Settings());
+  EXPECT_EQ(Settings().ReadInteger("SOUND_DEVICE", "DEVICE", 0), 99);
+}
+
+TEST_F(Closing, SettingsAndAListHeldAtTheStartAreLeftAsTheyAreAndThatIsSaid) {
+  Prepare(kOwnSettings, kOwnList);
+  Place("a.wav");
+  const std::string b = Place("b.wav", "new.wav");
+  const std::string settings = folder.Read("Sorivanel.ini").value_or("");
+  HANDLE heldSettings = LockFile(folder / "Sorivanel.ini");
+  HANDLE heldList = LockFile(folder / "Sorivanel.m3u");
+  ASSERT_NE(heldSettings, INVALID_HANDLE_VALUE);
+  ASSERT_NE(heldList, INVALID_HANDLE_VALUE);
+  svtest::LaunchOptions options;
+  options.workingFolder = folder.Path();
+  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
+  player = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{}, options);
+  // Said once the start-up has ended, as information.
+  const ShownBox start = AnswerNextBox(player->Id(), "closing-held-at-start");
+  CloseHandle(heldSettings);
+  CloseHandle(heldList);
+  EXPECT_NE(start.text.find("Sorivanel.ini\" could not be read"), std::string::npos) << start.text;
+  EXPECT_NE(start.text.find("default settings"), std::string::npos) << start.text;
+  EXPECT_NE(start.text.find("Sorivanel.m3u"), std::string::npos) << start.text;
+  EXPECT_NE(start.text.find("saved beside it"), std::string::npos) << start.text;
+  EXPECT_EQ(start.text.find("unless"), std::string::npos) << start.text;
+  EXPECT_TRUE(start.blueIcon && !start.redIcon) << "not the information icon";
+  appWindow = player->WaitForWindow("TApplication", "Sorivanel", 20000);
+  mainWindow = player->WaitForWindow("TForm1", "", 20000);
+  ASSERT_TRUE(WaitFor("Started", "1"));
+  EXPECT_EQ(Value("Entries"), "0");
+  watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id());
+  // Both files can be read now; what this run made still never replaces
+  // them.
+  EXPECT_EQ(Second({b}), 0u);
+  ASSERT_TRUE(WaitFor("Entries", "1"));
+  watcher.reset();
+  EXPECT_EQ(SecondEnded({"/quit"}), 0u);
+  const ShownBox close = AnswerNextBox(player->Id(), "closing-held-at-close");
+  EXPECT_NE(close.text.find("Sorivanel.ini\" could not be read when the player started"), std::string::npos)
+      << close.text;
+  EXPECT_NE(close.text.find("not saved"), std::string::npos) << close.text;
+  EXPECT_NE(close.text.find("saved as \"" + PathOf("Sorivanel (2).m3u") + "\""), std::string::npos) << close.text;
+  // Each sentence on its own line.
+  EXPECT_NE(close.text.find("as it is.\r\n"), std::string::npos) << close.text;
+  EXPECT_TRUE(close.blueIcon && !close.redIcon) << "not the information icon";
+  watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id());
+  ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
+  EXPECT_EQ(player->ExitCode().value_or(1), 0u);
+  EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), settings);
+  EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), kOwnList);
+  EXPECT_NE(folder.Read("Sorivanel (2).m3u").value_or("").find("\r\nnew.wav\r\n"), std::string::npos);
+}
+
+TEST_F(Closing, AFolderWithNothingToPlayLeavesTheListAsItIs) {
+  Prepare("ReglageVolumeGlobal=0\r\n[LECT]\r\nVolume=27\r\nIndex=1\r\n", kOwnList);
+  Place("a.wav");
+  Place("b.wav");
+  const std::filesystem::path empty = folder / "nothing";
+  std::filesystem::create_directories(empty);
+  folder.Write("nothing/readme.txt", "no song here");
+  // Handed over at the start, as the file manager's verb does, and again
+  // while the player runs.
+  Start({svtest::PathToUtf8(empty)});
+  EXPECT_EQ(Value("Entries"), "2");
+  EXPECT_EQ(Value("CurrentIndex"), "1");
+  // The bubble says why nothing changed (the built-in text: the player's
+  // folder has no language files).
+  EXPECT_EQ(FormState("FormInfoBulle")["Text"], "Sorivanel\\r\\nCe dossier ne contient rien à lire");
+  EXPECT_EQ(Second({svtest::PathToUtf8(empty)}), 0u);
+  EXPECT_EQ(Value("Entries"), "2");
+  EXPECT_EQ(Value("Entry0"), PathOf("a.wav"));
+  EXPECT_EQ(Value("CurrentIndex"), "1");
+  Quit();
+  EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), kOwnList);
+  EXPECT_EQ(Settings().ReadInteger("LECT", "Index", 99), 1);
+
+  // A folder with a song still takes the list's place.
+  Start();
+  folder.CopyIn(Fixture("c.wav"), "nothing/c.wav");
+  EXPECT_EQ(Second({svtest::PathToUtf8(empty)}), 0u);
+  ASSERT_TRUE(WaitForList(1));
+  EXPECT_EQ(Value("Entry0"), PathOf("nothing\\c.wav"));
+  std::filesystem::remove(folder / "nothing" / "c.wav");
+  EXPECT_EQ(Second({svtest::PathToUtf8(empty)}), 0u);
+  EXPECT_EQ(Value("Entries"), "1");
+  Quit();
+  EXPECT_EQ(SavedEntries(), std::vector<std::string>{"nothing\\c.wav"});
+  EXPECT_EQ(Settings().ReadInteger("LECT", "Volume", 0), 27);
 }
 
 }  // namespace

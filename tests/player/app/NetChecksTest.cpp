@@ -104,6 +104,29 @@ TEST_F(CddbLookup, MatchIsQueriedReadAndCached) {
   EXPECT_EQ(refreshes, 1);
 }
 
+// A cache another program holds is never replaced by one that holds only
+// this disc: the lookup fails and is made again later.
+TEST_F(CddbLookup, ACacheThatCannotBeReadIsLeftAsItIs) {
+  ScriptedHttpServer server([](const std::string& head) {
+    if (head.find("cmd=cddb+query") != std::string::npos)
+      return ScriptedHttpServer::Reply(200, "210 Found exact matches, list follows (until terminating `.')\n"
+                                            "misc 0a0b0c0d Band / Album\n.\n");
+    return ScriptedHttpServer::Reply(
+        200, "210 misc 0a0b0c0d CD database entry follows (until terminating `.')\r\n# xmcd\r\n"
+             "DTITLE=Band / Album\r\nTTITLE0=One\r\nTTITLE1=Two\r\n.\r\n");
+  });
+  Prepare(server.Address());
+  const std::string cache = "[other+disc]\r\nTITLE1=Kept\r\nMATCH=1\r\n";
+  std::ofstream(folder / "Sorivanel.cddb", std::ios::binary) << cache;
+  HANDLE held = CreateFileW((folder / "Sorivanel.cddb").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(runner.Lookup(0));
+  CloseHandle(held);
+  EXPECT_EQ(ReadFile(folder / "Sorivanel.cddb"), cache);
+  EXPECT_EQ(BalloonTexts(), (std::vector<std::string>{"CDDB Check...", "CDDB Check... Failed."}));
+  EXPECT_EQ(refreshes, 0);
+}
+
 // Definitive answers are cached as MATCH 0; transient ones leave no trace.
 TEST_F(CddbLookup, OnlyDefinitiveAnswersAreCachedAsNoMatch) {
   struct Case {
