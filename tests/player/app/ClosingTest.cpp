@@ -41,8 +41,8 @@ ShownBox AnswerNextBox(DWORD processId, const std::string& png) {
   // Shown, and painted once its own loop runs.
   svtest::WaitUntil([&] { return IsWindowVisible(box) && !svtest::WindowText(GetDlgItem(box, 0xFFFF)).empty(); },
                     20000);
-  svtest::SendTo(box, WM_NULL);
-  UpdateWindow(box);
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  svtest::SendTo(GetDlgItem(box, 0xFFFF), WM_NULL);
   svtest::SaveScreenPng(box, svtest::BuiltFile("tests/player/app") / (png + ".png"));
   shown.title = svtest::WindowText(box);
   shown.text = svtest::WindowText(GetDlgItem(box, 0xFFFF));
@@ -386,8 +386,9 @@ TEST_F(Closing, AFolderWithNothingToPlayLeavesTheListAsItIs) {
   EXPECT_EQ(Second({svtest::PathToUtf8(empty)}), 0u);
   ASSERT_TRUE(WaitForList(1));
   EXPECT_EQ(Value("Entry0"), PathOf("nothing\\c.wav"));
-  std::filesystem::remove(folder / "nothing" / "c.wav");
-  EXPECT_EQ(Second({svtest::PathToUtf8(empty)}), 0u);
+  // And the list it made stays when the next folder brings nothing.
+  std::filesystem::create_directories(folder / "empty");
+  EXPECT_EQ(Second({PathOf("empty")}), 0u);
   EXPECT_EQ(Value("Entries"), "1");
   Quit();
   EXPECT_EQ(SavedEntries(), std::vector<std::string>{"nothing\\c.wav"});
