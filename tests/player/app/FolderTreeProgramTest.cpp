@@ -68,6 +68,31 @@ TEST_F(Tree, ABrokenCacheIsReplacedByOneScan) {
   EXPECT_EQ(Settings().ReadString("DATA", "ExpandedNodes", ""), "0");
 }
 
+TEST_F(Tree, ACacheThatCouldNotBeReadIsNeverReplaced) {
+  const std::string cache = "C:\\Cached\\\r\n\tOne\r\n";
+  PrepareTree(Music(), cache);
+  sv::IniFile ini = Settings();
+  ini.WriteString("DATA", "ExpandedNodes", "0,1");
+  HANDLE held = CreateFileW((folder / "Sorivanel.tree").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Start({}, true);
+  EXPECT_EQ(Second({"/show"}), 0u);
+  ASSERT_TRUE(WaitFor("FormShown", "1"));
+  // The first showing says the cache could not be read; the tree is empty.
+  ASSERT_TRUE(watcher->WaitForBoxes(1, 30000));
+  EXPECT_NE(watcher->Seen()[0].text.find("Sorivanel.tree"), std::string::npos) << watcher->Seen()[0].text;
+  CloseHandle(held);
+  // A rescan that this run made still does not replace it.
+  PostMessageW(TreeWindow(), WM_KEYDOWN, VK_F5, 0);
+  ASSERT_TRUE(WaitFor("TreeComplete", "1", 60000));
+  EXPECT_EQ(Value("Node0", "TreeView1"), "0|" + Music());
+  Quit();
+  EXPECT_EQ(watcher->Seen().size(), 1u);
+  EXPECT_EQ(folder.Read("Sorivanel.tree").value_or(""), cache);
+  // The expanded nodes count in that cache.
+  EXPECT_EQ(Settings().ReadString("DATA", "ExpandedNodes", ""), "0,1");
+}
+
 TEST_F(Tree, ClicksPlayAndAppendFoldersAndTheMenuFitsTheNode) {
   PrepareTree(Music(), "");
   Start();
