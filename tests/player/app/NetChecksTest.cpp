@@ -122,6 +122,8 @@ TEST_F(CddbLookup, ACacheThatCannotBeReadIsLeftAsItIs) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(runner.Lookup(0));
   CloseHandle(held);
+  // The entry was read; only its writing failed.
+  EXPECT_EQ(server.Requests().size(), 2u);
   EXPECT_EQ(ReadFile(folder / "Sorivanel.cddb"), cache);
   EXPECT_EQ(BalloonTexts(), (std::vector<std::string>{"CDDB Check...", "CDDB Check... Failed."}));
   EXPECT_EQ(refreshes, 0);
