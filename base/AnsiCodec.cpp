@@ -48,6 +48,25 @@ void SetAnsiCodec(AnsiCodec codec) {
 
 std::string AnsiToUtf8(std::string_view bytes) { return CurrentAnsiCodec().toUtf8(bytes); }
 
+std::string Utf8OrAnsiToUtf8(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  const AnsiCodec codec = CurrentAnsiCodec();
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (const std::size_t n = Utf8SequenceAt(bytes, i); n > 0) {
+      out.append(bytes.substr(i, n));
+      i += n;
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < bytes.size() && Utf8SequenceAt(bytes, end) == 0) ++end;
+    out += codec.toUtf8(bytes.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
 std::string Utf8ToAnsi(std::string_view utf8, bool* lossless) { return CurrentAnsiCodec().fromUtf8(utf8, lossless); }
 
 }  // namespace sv

@@ -36,6 +36,10 @@ void SetAnsiCodec(AnsiCodec codec);
 AnsiCodec CurrentAnsiCodec();
 
 std::string AnsiToUtf8(std::string_view bytes);
+// UTF-8 that may hold bytes of the code page among its characters (a text
+// another program spoilt): each valid sequence stays as it is, each run of
+// other bytes is read in the code page.
+std::string Utf8OrAnsiToUtf8(std::string_view bytes);
 std::string Utf8ToAnsi(std::string_view utf8, bool* lossless = nullptr);
 
 }  // namespace sv

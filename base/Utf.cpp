@@ -184,14 +184,20 @@ std::string Utf8ToLatin1(std::string_view utf8, bool* lossless) {
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t start = i;
-    const char32_t cp = DecodeUtf8(bytes, i);
-    // A genuine U+FFFD is three bytes; a replacement for a fault is shorter
-    // or comes from a byte that is not EF.
-    if (cp == kReplacement && !(i - start == 3 && static_cast<unsigned char>(bytes[start]) == 0xEF))
-      return false;
+    const std::size_t n = Utf8SequenceAt(bytes, i);
+    if (n == 0) return false;
+    i += n;
   }
   return true;
+}
+
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t pos) {
+  std::size_t i = pos;
+  const char32_t cp = DecodeUtf8(bytes, i);
+  // A genuine U+FFFD is three bytes; a replacement for a fault is shorter
+  // or comes from a byte that is not EF.
+  if (cp == kReplacement && !(i - pos == 3 && static_cast<unsigned char>(bytes[pos]) == 0xEF)) return 0;
+  return i - pos;
 }
 
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes) {

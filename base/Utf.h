@@ -24,6 +24,9 @@ std::string Utf8ToCp1252(std::string_view utf8, bool* lossless = nullptr);
 std::string Utf8ToLatin1(std::string_view utf8, bool* lossless = nullptr);
 
 bool IsValidUtf8(std::string_view bytes);
+// The length of the valid UTF-8 sequence that starts at bytes[pos] (1 to
+// 4), or 0 when the bytes there are not one.
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t pos);
 
 // Cuts to at most maxBytes without splitting a UTF-8 sequence.
 std::string_view Utf8Prefix(std::string_view utf8, std::size_t maxBytes);

@@ -127,6 +127,20 @@ bool HoldsNothing(const sv::tags::TAPETag& ape) {
   return true;
 }
 
+// What a copy takes from a tag: the seven fields. Blanks count as nothing;
+// so does a record's genre 255, and its genre 0 when every text is blank,
+// as records filled with zeros hold it.
+bool HoldsAFieldToCopy(const sv::tags::TID3v1& v1) {
+  const bool text = !v1.GetTitle().empty() || !v1.GetArtist().empty() || !v1.GetAlbum().empty() ||
+                    !v1.Year.empty() || !v1.GetComment().empty();
+  return text || v1.Track != 0 || (!v1.GetGenre().empty() && (text || v1.GenreID != 0));
+}
+
+bool HoldsAFieldToCopy(const sv::tags::TID3v2& v2) {
+  return !v2.Title.empty() || !v2.Artist.empty() || !v2.Album.empty() || !v2.Year.empty() || v2.Track != 0 ||
+         !v2.Comment.empty() || !v2.Genre.empty();
+}
+
 // Saves a tag unless it would be an empty new one; names it in the outcome
 // when written.
 template <typename Tag>
@@ -224,18 +238,18 @@ TagFileWriter::TagFileWriter(TagWriteMode mode, TagColumn column1, TagColumn col
     if (column->Text[FieldTrack].empty()) column->Text[FieldTrack].push_back('0');
 }
 
-bool TagFileWriter::CopySourceExists(const std::string& path, bool& exists) {
+bool TagFileWriter::CopySourceHolds(const std::string& path, bool& holds) {
   if (mode_ == TagWriteMode::Id3v1ToId3v2) {
     sv::tags::TID3v1 v1(fs_);
     if (!v1.ReadFromFile(path)) return false;
-    exists = v1.Exists;
+    holds = v1.Exists && HoldsAFieldToCopy(v1);
   } else {
     // A tag whose frames cannot be read has nothing to copy: copying it
     // would empty the record.
     sv::tags::TID3v2 v2(fs_);
     const bool read = v2.ReadFromFile(path);
     if (!read && !Unreadable(v2.LastStatus())) return false;
-    exists = read && v2.Exists;
+    holds = read && v2.Exists && HoldsAFieldToCopy(v2);
   }
   return true;
 }
@@ -252,10 +266,11 @@ TagFileWriter::Outcome TagFileWriter::Write(const std::string& path, int index) 
     return outcome;
   }
   if (!save) {
-    // Copying a tag the file lacks would empty the other one.
-    bool exists = false;
-    if (!CopySourceExists(path, exists)) return outcome;
-    if (!exists) {
+    // Copying a tag the file lacks, or one that holds nothing, would empty
+    // the other one.
+    bool holds = false;
+    if (!CopySourceHolds(path, holds)) return outcome;
+    if (!holds) {
       outcome.Skipped = true;
       return outcome;
     }

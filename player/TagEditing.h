@@ -83,8 +83,8 @@ class TagFileWriter {
 
   struct Outcome {
     bool Written = false;  // every write the file needed worked
-    // A copy whose source tag the file lacks, or holds in a form that
-    // cannot be read: the file is left untouched.
+    // A copy whose source tag the file lacks, holds in a form that cannot
+    // be read, or holds with no field to copy: the file is left untouched.
     bool Skipped = false;
     // The tags written ("ID3 v1", "ID3 v2", "APE", "Ogg"), also when
     // another one of the file failed.
@@ -99,9 +99,9 @@ class TagFileWriter {
   Outcome Write(const std::string& path, int index);
 
  private:
-  // False when the file could not be read; `exists` tells whether it holds
-  // a readable tag of the kind a copy mode copies from.
-  bool CopySourceExists(const std::string& path, bool& exists);
+  // False when the file could not be read; `holds` tells whether it holds
+  // a readable tag of the kind a copy mode copies from, with a field to copy.
+  bool CopySourceHolds(const std::string& path, bool& holds);
   bool WriteMpeg(const std::string& path, int index, Outcome& outcome);
   bool WriteMusepackId3v1(const std::string& path, int index, Outcome& outcome);
   bool WriteOgg(const std::string& path, int index, Outcome& outcome);

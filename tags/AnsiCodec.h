@@ -1,9 +1,10 @@
 #pragma once
 // "ANSI" text: the code page that programs on Windows wrote into ID3v1
-// records, Lyrics3 blocks, APEv1 tags, APEv2 values that are not UTF-8, and
-// the bytes 0x80-0x9F of ID3v2 encoding 0. On Windows it is the system's
-// ANSI code page, with nothing for the program to set up; elsewhere it is
-// Windows-1252. Tests install the code page they need.
+// records, Lyrics3 blocks, APEv1 tags, APEv2 values that are not UTF-8, the
+// bytes 0x80-0x9F of ID3v2 encoding 0 and the bytes of ID3v2 encoding 3
+// that are not UTF-8. On Windows it is the system's ANSI code page, with
+// nothing for the program to set up; elsewhere it is Windows-1252. Tests
+// install the code page they need.
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@ using sv::AnsiToUtf8;
 using sv::Cp1252Codec;
 using sv::SetAnsiCodec;
 using sv::SystemAnsiCodec;
+using sv::Utf8OrAnsiToUtf8;
 using sv::Utf8ToAnsi;
 #ifdef _WIN32
 using sv::WindowsCodePageCodec;

@@ -50,7 +50,7 @@ std::string_view LayoutOf(std::string_view id) {
 // The whole of a text run (NUL separators kept) as UTF-8.
 std::string RunToUtf8(std::uint8_t encoding, std::string_view bytes) {
   if (encoding == 2) return Utf16BEBytesToUtf8(bytes);
-  return IsValidUtf8(bytes) ? std::string(bytes) : Id3Latin1ToUtf8(bytes);
+  return Utf8OrAnsiToUtf8(bytes);
 }
 
 // Each NUL-separated string with its own byte-order mark, as readers of

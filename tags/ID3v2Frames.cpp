@@ -170,6 +170,11 @@ WalkEnd WalkFrames(FrameArea& area, std::uint8_t version,
     if (here == Landing::ReadError) return WalkEnd::ReadError;
     if (here == Landing::Padding) return WalkEnd::Complete;
     if (!source.Read(pos, headerSize, h)) return WalkEnd::ReadError;
+    // After a frame, a zero byte where the next one would start is padding
+    // whatever follows: taggers that shorten a tag leave old bytes there.
+    // Before the first frame it may start an extended header that could not
+    // be used, which must not pass for an empty tag.
+    if (pos > area.begin && !h.empty() && h[0] == '\0') return WalkEnd::Complete;
     if (h.size() < headerSize || h[0] < 'A' || h[0] > 'Z') return WalkEnd::Stopped;
     Frame frame;
     frame.id = h.substr(0, idSize);
@@ -262,7 +267,7 @@ std::string DecodeString(std::uint8_t encoding, std::string_view bytes) {
     return bigEndian ? Utf16BEBytesToUtf8(s) : Utf16LEBytesToUtf8(s);
   }
   if (!s.empty() && s.back() == '\0') s.remove_suffix(1);
-  if (encoding == 3 && IsValidUtf8(s)) return std::string(s);
+  if (encoding == 3) return Utf8OrAnsiToUtf8(s);
   return Id3Latin1ToUtf8(s);
 }
 

@@ -92,7 +92,7 @@ struct Frame {
 
 // How a frame walk ended.
 enum class WalkEnd {
-  Complete,   // at the end of the frames or at padding (zero bytes)
+  Complete,   // at the end of the frames or at padding (zero bytes; after a frame, one zero byte)
   Stopped,    // at bytes that are not a frame, or a frame running past the end
   ReadError,
 };
@@ -113,7 +113,7 @@ WalkEnd WalkFrames(FrameArea& area, std::uint8_t version,
 bool FrameData(const Frame& frame, std::uint8_t version, bool tagUnsync, std::string& data);
 
 // Text encodings: 0 ISO-8859-1 (bytes 0x80-0x9F read as ANSI, AnsiCodec.h),
-// 1 UTF-16 with BOM, 2 UTF-16BE, 3 UTF-8 (read as 0 when not valid).
+// 1 UTF-16 with BOM, 2 UTF-16BE, 3 UTF-8 (bytes that are not read as ANSI).
 // Index just past the string at `pos` and its terminator (the end when
 // unterminated).
 std::size_t SkipString(std::uint8_t encoding, std::string_view bytes, std::size_t pos);

@@ -13,6 +13,7 @@
 #include "tags/APETag.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
+#include "tags/MemoryFileSystem.h"
 #include "tags/OggVorbis.h"
 #include "tags/Unit_SongTagInfos.h"
 #include "tests/tags/FormatTestSupport.h"
@@ -513,6 +514,109 @@ TEST_F(TagEditingFiles, ACopyFromAMissingTagSkipsTheFile) {
     EXPECT_EQ(t::OracleValue(record, "TPE1"), "Artist A");
     EXPECT_EQ(t::OracleValue(record, "TRCK"), "1");
     EXPECT_EQ(t::OracleValue(record, "TCON"), "17") << "Rock";
+  }
+}
+
+// A source tag that is there but holds no field to copy is skipped like a
+// missing one, one file after the other with the same writer: the other
+// files of the batch still fill. A record of zeros or of blanks with genre
+// 255; an ID3v2 tag of padding only, or of frames no field models.
+TEST_F(TagEditingFiles, ACopyFromATagThatHoldsNothingSkipsTheFile) {
+  struct File {
+    const char* name;
+    bool skipped;
+  };
+  const std::pair<TagWriteMode, std::vector<File>> batches[] = {
+      {TagWriteMode::Id3v1ToId3v2, {{"blankv1.mp3", true}, {"v1only.mp3", false}, {"spacev1.mp3", true}}},
+      {TagWriteMode::Id3v2ToId3v1, {{"padv2.mp3", true}, {"v2only.mp3", false}, {"otherv2.mp3", true}}}};
+  for (const auto& [mode, files] : batches) {
+    TagFileWriter writer(mode, {}, {});
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      SCOPED_TRACE(files[i].name);
+      const std::string path = CopyEditor(files[i].name);
+      const std::string before = t::ReadBytes(path);
+      const TagFileWriter::Outcome outcome = writer.Write(path, static_cast<int>(i));
+      EXPECT_EQ(outcome.Skipped, files[i].skipped);
+      EXPECT_EQ(outcome.Written, !files[i].skipped);
+      if (files[i].skipped) {
+        EXPECT_TRUE(outcome.Saved.empty());
+        EXPECT_TRUE(t::ReadBytes(path) == before) << "left as it was";
+      } else {
+        EXPECT_EQ(outcome.Saved.size(), 1u);
+      }
+    }
+  }
+  sv::tags::TID3v2 v2;
+  ASSERT_TRUE(v2.ReadFromFile(dir_.Path("blankv1.mp3")));
+  EXPECT_EQ(v2.Title, "Song D");
+  EXPECT_EQ(v2.Genre, "Jazz");
+  ASSERT_TRUE(v2.ReadFromFile(dir_.Path("v1only.mp3")));
+  EXPECT_EQ(v2.Title, "Song B") << "the file between the skipped ones is filled";
+  sv::tags::TID3v1 v1;
+  ASSERT_TRUE(v1.ReadFromFile(dir_.Path("padv2.mp3")));
+  EXPECT_EQ(v1.Title, "Record F");
+  ASSERT_TRUE(v1.ReadFromFile(dir_.Path("v2only.mp3")));
+  EXPECT_EQ(v1.Title, "Song A");
+  if (t::OracleAvailable()) {
+    for (const char* name : {"blankv1.mp3", "spacev1.mp3"}) {
+      const auto dump = t::Oracle("dump", dir_.Path(name));
+      EXPECT_NE(t::OracleValue(dump, "TIT2"), "") << name;
+      EXPECT_NE(t::OracleValue(dump, "TPE1"), "") << name;
+      EXPECT_NE(t::OracleValue(dump, "COMM::eng"), "") << name;
+      EXPECT_EQ(dump.count("TRCK"), 1u) << name;
+      EXPECT_EQ(t::OracleValue(dump, "TCON"), std::string(name) == "blankv1.mp3" ? "Jazz" : "Folk") << name;
+    }
+    for (const char* name : {"padv2.mp3", "otherv2.mp3"}) {
+      const auto record = t::Oracle("dumpv1", dir_.Path(name));
+      EXPECT_EQ(t::OracleValue(record, "TIT2"), "Record F") << name;
+      EXPECT_EQ(t::OracleValue(record, "TPE1"), "Record artist F") << name;
+      EXPECT_EQ(t::OracleValue(record, "TRCK"), "6") << name;
+      EXPECT_EQ(t::OracleValue(record, "TCON"), "24") << name;
+    }
+  }
+}
+
+// Which ID3v1 records hold something to copy: a text, a track, or a genre
+// other than 255, genre 0 only beside a text (zero-filled records hold it).
+TEST_F(TagEditingFiles, ARecordOfBlanksHasNothingToCopy) {
+  const auto record = [](const std::string& title, char fill, std::uint8_t track, std::uint8_t genre) {
+    std::string r = "TAG" + title + std::string(125 - title.size(), fill);
+    if (track != 0) r[125] = '\0', r[126] = static_cast<char>(track);
+    r[127] = static_cast<char>(genre);
+    return r;
+  };
+  struct Case {
+    std::string record;
+    bool skipped;
+    const char* title;
+    std::uint16_t track;
+    const char* genre;
+  };
+  const Case cases[] = {
+      {record("", '\0', 0, 0), true, "", 0, ""},         {record("", ' ', 0, 255), true, "", 0, ""},
+      {record("", ' ', 0, 0), true, "", 0, ""},          {record("", '\0', 0, 255), true, "", 0, ""},
+      {record("", '\0', 0, 200), true, "", 0, ""},       {record("\t ", ' ', 0, 0), true, "", 0, ""},
+      {record("", '\0', 0, 17), false, "", 0, "Rock"},   {record("T", '\0', 0, 0), false, "T", 0, "Blues"},
+      {record("", '\0', 3, 255), false, "", 3, ""},      {record("T", ' ', 0, 255), false, "T", 0, ""},
+  };
+  const std::string tagged = t::ReadBytes(std::string(SV_EDITOR_FIXTURES) + "/v2only.mp3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.record));
+    sv::tags::MemoryFileSystem fs;
+    fs.Put("m.mp3", tagged + c.record);
+    const TagFileWriter::Outcome outcome = TagFileWriter(TagWriteMode::Id3v1ToId3v2, {}, {}, fs).Write("m.mp3", 0);
+    EXPECT_EQ(outcome.Skipped, c.skipped);
+    sv::tags::TID3v2 v2(fs);
+    ASSERT_TRUE(v2.ReadFromFile("m.mp3"));
+    if (c.skipped) {
+      EXPECT_TRUE(*fs.Get("m.mp3") == tagged + c.record);
+      continue;
+    }
+    EXPECT_TRUE(outcome.Written);
+    EXPECT_EQ(v2.Title, c.title);
+    EXPECT_EQ(v2.Track, c.track);
+    EXPECT_EQ(v2.Genre, c.genre);
+    EXPECT_EQ(v2.Artist, "");
   }
 }
 

@@ -2,8 +2,8 @@
 # Files for the tag editor's tests, each with or without each tag it edits,
 # made by independent tools: sox (sources), lame (MP3), id3v2 (an ID3v1
 # record alone), mutagen (ID3v2 with a picture and frames the editor does not
-# model, a version 2.4 tag flagged with an extended header it lacks, APE
-# tags), oggenc (a stream too short and one with too many channels for the
+# model, a version 2.4 tag flagged with an extended header it lacks, a tag of
+# padding only, APE tags), oggenc (a stream too short and one with too many channels for the
 # stream check) and ffmpeg (WavPack with its own APE tag).
 #   make_editor_fixtures.sh OUTDIR
 set -eu
@@ -64,6 +64,23 @@ with open("both.mp3", "ab") as f:
     f.write(b"TAG" + field("Record C", 30) + field("Record artist C", 30) + field("Record album C", 30) + b"2004"
             + field("Record comment C", 28) + b"\0\x03" + bytes([0]))
 
+# ID3v2 tags beside ID3v1 records that hold nothing: "TAG" then zeros, and
+# blanks with genre 255. A tag of padding only (or of frames no field
+# models) beside a record of values, which id3v2 writes.
+id3v2("blankv1.mp3", "Song D", "Artist D", "Album D", "4/9", "2005", "Jazz", "Comment D")
+with open("blankv1.mp3", "ab") as f:
+    f.write(b"TAG" + bytes(125))
+id3v2("spacev1.mp3", "Song E", "Artist E", "Album E", "5", "2006", "Folk", "Comment E")
+with open("spacev1.mp3", "ab") as f:
+    f.write(b"TAG" + b" " * 124 + b"\xff")
+shutil.copyfile("plain.mp3", "padv2.mp3")
+ID3().save("padv2.mp3", v1=0, v2_version=3, padding=lambda info: 1024)
+shutil.copyfile("plain.mp3", "otherv2.mp3")
+tags = ID3()
+tags.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="", data=jpeg))
+tags.add(TXXX(encoding=0, desc="replaygain_track_gain", text="-6.5 dB"))
+tags.save("otherv2.mp3", v1=0, v2_version=3)
+
 # An ID3v2 tag whose last frame claims more bytes than the tag holds, as a
 # faulty tagger leaves it: it reads, but cannot be rewritten safely. An ID3v1
 # record follows the audio.
@@ -118,4 +135,7 @@ tag["Artists"] = ["One", "Two"]
 tag.save("tagged.mpc")
 open("plain.ape", "wb").write(b"MAC \x96\x0f" + body)
 PY
+for name in padv2.mp3 otherv2.mp3; do
+  id3v2 -1 -t "Record F" -a "Record artist F" -A "Record album F" -y 2007 -T 6 -g 24 -c "Record comment F" "$name"
+done
 rm -f source.wav short.wav five.wav

@@ -343,6 +343,30 @@ TEST(ID3v2Read, Encoding0BytesOfTheAnsiRangeReadAsAnsi) {
   EXPECT_EQ(back.Title, "C1 \u0085 stays");
 }
 
+TEST(ID3v2Read, InvalidUtf8KeepsItsValidCharacters) {
+  // A UTF-8 text with bytes that are not UTF-8: its valid sequences stay
+  // UTF-8, and only those bytes are read through the ANSI code page.
+  EXPECT_EQ(Read("m_bad_utf8.mp3").Title, "ÿran día");
+  EXPECT_EQ(Read("m_bad_utf8.mp3").Album, "Álbum");
+  EXPECT_EQ(Read("v23_bad_utf8.mp3").Title, "ÿran día");
+  const auto title = [](const std::string& bytes) {
+    return ReadBytes(Tag(4, Frame24("TIT2", "\x03" + bytes))).Title;
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"caf\xE9 \xC3\xA9t\xC3\xA9", "café été"},
+      {"\x93Quoted\x94 \xE2\x9C\x93", "“Quoted” ✓"},
+      {"Cut \xC3", "Cut Ã"},
+      {"\xE2\x9C" "x", "âœx"},
+      {"\xED\xA0\x80 surrogate", "í\u00A0€ surrogate"},
+      {"\xEF\xBF\xBD kept", "\uFFFD kept"},
+      {"\xF0\x9F\x98\x80\xFF\xFE", "😀ÿþ"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(title(bytes), text) << bytes;
+  EXPECT_EQ(ReadBytes(Tag(4, Frame24("COMM", std::string("\x03" "eng\0Un d\xED" "a", 11)))).Comment, "Un día");
+  test::AnsiCodePage cyrillic(test::Cp1251LettersCodec());
+  EXPECT_EQ(title("\xFF\xE0 \xD0\xB6"), "яа ж");
+}
+
 TEST(ID3v2Read, TextFramesReadWholeWithOrWithoutPictures) {
   // The title builder and the tag editor read without pictures; a save
   // reads with them. Both must see the same text.

@@ -419,6 +419,83 @@ TEST(ID3v2Write, AWalkThatStopsShortOfTheTagIsRefused) {
   EXPECT_EQ(*mem.Get("f"), cut);
 }
 
+TEST(ID3v2Write, AnInvalidUtf8TextIsWrittenBackAsItWasRead) {
+  // A version 2.3 frame keeps its bytes when another field changes; a
+  // version 2.4 one is carried into version 2.3 with the text as read,
+  // whether or not anything changed.
+  test::ScratchDir dir;
+  const std::string v23 = dir.CopyFixture("v23_bad_utf8.mp3", "v23.mp3");
+  const std::string frame = test::Frame23("TIT2", "\x03\xFFran d\xC3\xAD" "a");
+  ASSERT_NE(test::ReadBytes(v23).find(frame), std::string::npos);
+  TID3v2 t;
+  ASSERT_TRUE(t.ReadFromFile(v23));
+  t.SetArtist("Otro");
+  ASSERT_TRUE(t.SaveToFile(v23));
+  EXPECT_NE(test::ReadBytes(v23).find(frame), std::string::npos) << "the frame as stored";
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "another field edited" : "nothing edited");
+    const std::string v24 = dir.CopyFixture("m_bad_utf8.mp3", edit ? "edited.mp3" : "same.mp3");
+    ASSERT_TRUE(t.ReadFromFile(v24));
+    if (edit) t.SetArtist("Otro");
+    ASSERT_TRUE(t.SaveToFile(v24));
+    for (int i = 0; i < 2; ++i) {
+      TID3v2 back;
+      ASSERT_TRUE(back.ReadFromFile(v24));
+      EXPECT_EQ(back.VersionID, 3);
+      EXPECT_EQ(back.Title, "ÿran día");
+      EXPECT_EQ(back.Album, "Álbum");
+      ASSERT_TRUE(back.SaveToFile(v24)) << "saved again, it stays";
+    }
+    if (!test::OracleAvailable()) continue;
+    const Dump d = test::Oracle("dump", v24);
+    EXPECT_EQ(test::OracleValue(d, "TIT2"), "ÿran día");
+    EXPECT_EQ(test::OracleValue(d, "TPE1"), edit ? "Otro" : "Artista");
+    EXPECT_EQ(test::OracleValue(d, "TALB"), "Álbum");
+  }
+}
+
+TEST(ID3v2Write, StaleBytesInThePaddingAreNoFrames) {
+  // After the last frame, a zero byte where a frame would start begins the
+  // padding for the reader and the writer alike, whatever follows it; the
+  // file keeps its audio and mutagen reads what was saved. Before any frame
+  // such bytes are no padding: the tag stays unreadable and unwritten.
+  test::ScratchDir dir;
+  for (const char* fixture : {"m_stale_padding_v23.mp3", "m_stale_padding_v24.mp3"}) {
+    SCOPED_TRACE(fixture);
+    const std::string path = dir.CopyFixture(fixture, fixture);
+    const std::string audio = AudioOf(path);
+    const Dump before = test::OracleAvailable() ? test::Oracle("dump", path) : Dump{};
+    TID3v2 t;
+    ASSERT_TRUE(t.ReadFromFile(path, true));
+    EXPECT_EQ(t.LastStatus(), TagStatus::Ok);
+    EXPECT_EQ(t.Title, "Stale title");
+    ASSERT_TRUE(t.SaveToFile(path)) << "nothing edited";
+    t.SetAlbum("Fresh album");
+    ASSERT_TRUE(t.SaveToFile(path));
+    EXPECT_EQ(AudioOf(path), audio);
+    TID3v2 back;
+    ASSERT_TRUE(back.ReadFromFile(path, true));
+    EXPECT_EQ(back.Title, "Stale title");
+    EXPECT_EQ(back.Artist, "Stale artist");
+    EXPECT_EQ(back.Album, "Fresh album");
+    EXPECT_FALSE(back.Picture.empty());
+    EXPECT_EQ(test::ReadBytes(path).find("junk"), std::string::npos);
+    if (!test::OracleAvailable()) continue;
+    const Dump after = test::Oracle("dump", path);
+    EXPECT_EQ(test::OracleValue(after, "TALB"), "Fresh album");
+    EXPECT_EQ(Without(after, {"TALB"}), Without(before, {}));
+  }
+  const std::string stale = std::string("\0\0\0junk\x01\x02", 10) + std::string(40, '\0');
+  MemoryFileSystem mem;
+  mem.Put("f", test::Tag(3, stale) + "audio");
+  TID3v2 t(mem);
+  EXPECT_FALSE(t.ReadFromFile("f"));
+  EXPECT_EQ(t.LastStatus(), TagStatus::Malformed);
+  t.SetTitle("New");
+  EXPECT_FALSE(t.SaveToFile("f"));
+  EXPECT_EQ(*mem.Get("f"), test::Tag(3, stale) + "audio");
+}
+
 TEST(ID3v2Write, UnsynchronisedTagIsRewrittenPlain) {
   test::ScratchDir dir;
   const std::string path = dir.CopyFixture("v23_unsync.mp3", "u.mp3");

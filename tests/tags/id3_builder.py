@@ -191,6 +191,10 @@ def real_world_patterns(w, audio):
     # to the cut are whole.
     frames = f23("TIT2", latin1("Cut short")) + f23("TPE1", latin1("Cut artist")) + f23("APIC", b"\0image/jpeg\0\x03\0" + JPEG)
     w("v23_past_end.mp3", tag(3, frames, size=len(frames) + 5000)[:-100])
+    # A UTF-8 title whose first byte is not UTF-8, in a version 2.3 tag (which
+    # some taggers fill with encoding 3 too).
+    w("v23_bad_utf8.mp3", tag(3, f23("TIT2", b"\x03\xff" + "ran día".encode()) + f23("TPE1", latin1("Artista")), 64)
+      + audio)
 
 
 def mutagen_fixtures(out, audio):
@@ -228,6 +232,31 @@ def mutagen_fixtures(out, audio):
                           APIC(encoding=0, mime="image/jpeg", type=3, desc="", data=JPEG + b"\0" * 2_000_000)])
     make("m_png.mp3", [TIT2(encoding=0, text="PNG only"),
                        APIC(encoding=0, mime="image/png", type=3, desc="", data=PNG)])
+    # The same title made by mutagen in version 2.4, its first byte spoilt.
+    make("m_bad_utf8.mp3", [TIT2(encoding=3, text="Gran día"), TPE1(encoding=3, text="Artista"),
+                            TALB(encoding=3, text="Álbum")], v2_version=4)
+    path = os.path.join(out, "m_bad_utf8.mp3")
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data.count("Gran día".encode()) == 1
+    write(path, data.replace("Gran día".encode(), b"\xff" + "ran día".encode()))
+    # Stale bytes in the padding right after the last frame, as a tagger
+    # that shortened a tag without clearing what followed leaves them.
+    for version in (3, 4):
+        name = "m_stale_padding_v2%d.mp3" % version
+        path = os.path.join(out, name)
+        write(path, audio)
+        t = ID3()
+        t.add(TIT2(encoding=1, text="Stale title"))
+        t.add(TPE1(encoding=0, text="Stale artist"))
+        t.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="", data=JPEG))
+        t.save(path, v2_version=version, v1=0, padding=lambda info: 200)
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        frames_end = 10 + ((data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]) - 200
+        assert data[frames_end:frames_end + 200] == bytes(200)
+        data[frames_end:frames_end + 10] = b"\0\0\0junk\x01\x02"
+        write(path, bytes(data))
     make("m_v1.mp3", [TIT2(encoding=0, text="Mutagen v1 title"), TPE1(encoding=0, text="Mutagen artist"),
                       TALB(encoding=0, text="Mutagen album"), TRCK(encoding=0, text="11"),
                       TDRC(encoding=0, text="1995"), TCON(encoding=0, text="Jazz"),

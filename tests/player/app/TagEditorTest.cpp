@@ -362,35 +362,59 @@ TEST_F(TagEditor, AMixedSelectionKeepsEachFilesOwnTags) {
   Quit();
 }
 
-// "ID3 v1 -> v2" over files with and without an ID3v1 record: those without
-// are left as they were and named as skipped, not as failed.
+// "ID3 v1 -> v2" over files with and without an ID3v1 record: those without,
+// and those whose record holds nothing (zeros, or blanks with genre 255),
+// are left as they were and named as skipped, not as failed; then "ID3 v2 ->
+// v1" over files whose ID3v2 tag holds no field to copy, the same.
 TEST_F(TagEditor, ACopySkipsTheFilesWithoutItsSource) {
-  const char* names[] = {"v1only.mp3", "v2only.mp3", "plain.mp3"};
+  const char* names[] = {"v1only.mp3", "v2only.mp3", "plain.mp3", "blankv1.mp3", "spacev1.mp3",
+                         "padv2.mp3",  "otherv2.mp3"};
   std::string list = "#EXTM3U\r\n";
   for (const char* name : names) list += std::string(name) + "\r\n";
   Prepare({}, list);
-  for (const char* name : names) Place(std::string("editor/") + name, name);
-  const std::string v2Before = folder.Read("v2only.mp3").value_or("");
-  const std::string plainBefore = folder.Read("plain.mp3").value_or("");
+  std::map<std::string, std::string> before;
+  for (const char* name : names) {
+    Place(std::string("editor/") + name, name);
+    before[name] = folder.Read(name).value_or("");
+  }
   Start({}, true);
-  ASSERT_TRUE(WaitFor("Entries", "3"));
+  ASSERT_TRUE(WaitFor("Entries", "7"));
   ShowWindow();
-  OpenEditorOn({0, 1, 2});
+  OpenEditorOn({0, 1, 2, 3, 4});
   watcher->Answer(IDYES);
   Click("Btnv1v2");
   ASSERT_TRUE(watcher->WaitForBoxes(2, 60000));
   ASSERT_TRUE(svtest::WaitUntil([&] { return !IsWindow(editor); }, 60000));
-  const auto seen = watcher->Seen();
+  auto seen = watcher->Seen();
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_NE(seen[1].text.find("v2only.mp3"), std::string::npos) << seen[1].text;
-  EXPECT_NE(seen[1].text.find("plain.mp3"), std::string::npos) << seen[1].text;
+  for (const char* skipped : {"v2only.mp3", "plain.mp3", "blankv1.mp3", "spacev1.mp3"}) {
+    EXPECT_NE(seen[1].text.find(skipped), std::string::npos) << seen[1].text;
+    EXPECT_TRUE(folder.Read(skipped).value_or("") == before[skipped]) << skipped;
+  }
   EXPECT_EQ(seen[1].text.find("v1only.mp3"), std::string::npos) << seen[1].text;
   EXPECT_EQ(seen[1].text.find("n'ont pas pu"), std::string::npos) << "skipped, not failed: " << seen[1].text;
-  EXPECT_EQ(folder.Read("v2only.mp3").value_or(""), v2Before);
-  EXPECT_EQ(folder.Read("plain.mp3").value_or(""), plainBefore);
   sv::tags::TID3v2 v2;
   ASSERT_TRUE(v2.ReadFromFile(PathOf("v1only.mp3")));
   EXPECT_EQ(v2.Title, "Song B");
+  ASSERT_TRUE(v2.ReadFromFile(PathOf("blankv1.mp3")));
+  EXPECT_EQ(v2.Title, "Song D");
+
+  OpenEditorOn({1, 5, 6});
+  watcher->Answer(IDYES);
+  Click("Btnv2v1");
+  ASSERT_TRUE(watcher->WaitForBoxes(4, 60000));
+  ASSERT_TRUE(svtest::WaitUntil([&] { return !IsWindow(editor); }, 60000));
+  seen = watcher->Seen();
+  ASSERT_EQ(seen.size(), 4u);
+  for (const char* skipped : {"padv2.mp3", "otherv2.mp3"}) {
+    EXPECT_NE(seen[3].text.find(skipped), std::string::npos) << seen[3].text;
+    EXPECT_TRUE(folder.Read(skipped).value_or("") == before[skipped]) << skipped;
+  }
+  EXPECT_EQ(seen[3].text.find("v2only.mp3"), std::string::npos) << seen[3].text;
+  EXPECT_EQ(seen[3].text.find("n'ont pas pu"), std::string::npos) << "skipped, not failed: " << seen[3].text;
+  sv::tags::TID3v1 v1;
+  ASSERT_TRUE(v1.ReadFromFile(PathOf("v2only.mp3")));
+  EXPECT_EQ(v1.Title, "Song A");
   Quit();
 }
 
