@@ -1,5 +1,7 @@
 #include "tags/OggChain.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +13,17 @@ namespace sv::tags {
 namespace {
 
 constexpr std::size_t kIdPacketSize = 30;
+constexpr std::size_t kHeaderMagic = 7;  // the packet type and "vorbis"
 // Setup headers of common encoders stay far below this.
 constexpr std::size_t kMaxSetupPacket = 4 * 1024 * 1024;
 constexpr std::size_t kMaxModes = 64;
 constexpr std::size_t kModeBits = 41;  // block flag, window type, transform type, mapping
+constexpr std::uint32_t kMinRate = 1000;
+constexpr std::uint32_t kMaxRate = 384000;
+// The last page is looked for in this many bytes at the end of the file.
+constexpr std::uint64_t kTailSearch = 12060;
+// The largest page there is.
+constexpr std::uint64_t kMaxPage = kOggHeaderSize + kOggMaxSegments + kOggMaxSegments * 255;
 
 // Bits as Vorbis packs them: least significant first.
 struct Bits {
@@ -57,7 +66,8 @@ std::vector<bool> ModeBlockFlags(std::string_view setup) {
 
 // One stream of the chain. Its packets are followed up to its first audio
 // page with a granule position, which tells where its first sample stands;
-// after that only the page headers are read.
+// after that only the page headers are read. Of each packet only what is
+// looked at is kept.
 class Link {
  public:
   explicit Link(std::uint32_t serial) : serial_(serial) {}
@@ -68,9 +78,8 @@ class Link {
   void Feed(const OggPage& page, std::string_view body) {
     std::size_t at = 0;
     for (const std::uint8_t lace : page.lacing) {
-      const bool keep = packets_ == 0 || (packets_ == 2 && packet_.size() < kMaxSetupPacket) ||
-                        (packets_ > 2 && packet_.empty());
-      if (keep) packet_.append(body.substr(at, lace));
+      const std::size_t keep = Kept();
+      if (packet_.size() < keep) packet_.append(body.substr(at, std::min<std::size_t>(lace, keep - packet_.size())));
       at += lace;
       if (lace < 255) EndPacket();
     }
@@ -84,22 +93,38 @@ class Link {
 
   void Granule(std::uint64_t granule) { last_ = granule; }
 
-  double Seconds() const {
-    if (!started_ || rate_ == 0 || last_ < start_) return 0.0;
-    return static_cast<double>(last_ - start_) / rate_;
-  }
+  bool Plays() const { return VorbisIdPlays(id_) && comment_ && setup_ && started_ && last_ > start_; }
+  double Seconds() const { return Plays() ? static_cast<double>(last_ - start_) / LoadLE32(id_.data() + 12) : 0.0; }
+  const std::string& Id() const { return id_; }
 
  private:
+  // How much of the packet under way is kept: the identification header
+  // whole, the type of the comment header, the setup header for its modes
+  // and the first byte of audio packets, which holds the mode.
+  std::size_t Kept() const {
+    switch (packets_) {
+      case 0: return kIdPacketSize;
+      case 1: return kHeaderMagic;
+      case 2: return kMaxSetupPacket;
+      default: return 1;
+    }
+  }
+
   void EndPacket() {
     const std::string_view p = packet_;
-    if (packets_ == 0 && p.size() >= kIdPacketSize && p.compare(0, 7, "\x01vorbis") == 0) {
-      rate_ = LoadLE32(p.data() + 12);
-      const auto sizes = static_cast<unsigned char>(p[28]);
-      blocks_[0] = 1u << (sizes & 0x0F);
-      blocks_[1] = 1u << (sizes >> 4);
-    } else if (packets_ == 2 && p.compare(0, 7, "\x05vorbis") == 0) {
-      modes_ = ModeBlockFlags(p.substr(7));
-    } else if (packets_ > 2 && !p.empty() && (p[0] & 1) == 0 && !modes_.empty()) {
+    if (packets_ == 0) {
+      id_ = packet_;
+      if (p.size() >= kIdPacketSize && p.compare(0, kHeaderMagic, "\x01vorbis") == 0) {
+        const auto sizes = static_cast<unsigned char>(p[28]);
+        blocks_[0] = 1u << (sizes & 0x0F);
+        blocks_[1] = 1u << (sizes >> 4);
+      }
+    } else if (packets_ == 1) {
+      comment_ = p == std::string_view("\x03vorbis", kHeaderMagic);
+    } else if (packets_ == 2) {
+      setup_ = p.compare(0, kHeaderMagic, "\x05vorbis") == 0;
+      if (setup_) modes_ = ModeBlockFlags(p.substr(kHeaderMagic));
+    } else if (!p.empty() && (p[0] & 1) == 0 && !modes_.empty()) {
       // Every audio packet but the first gives a quarter of each of its own
       // and the previous packet's blocks.
       const unsigned mode = Bits{p}.Field(1, BitsFor(modes_.size() - 1));
@@ -114,7 +139,9 @@ class Link {
   }
 
   std::uint32_t serial_;
-  std::uint32_t rate_ = 0;
+  std::string id_;
+  bool comment_ = false;
+  bool setup_ = false;
   unsigned blocks_[2] = {0, 0};
   std::vector<bool> modes_;
   std::string packet_;
@@ -126,11 +153,76 @@ class Link {
   std::uint64_t last_ = 0;
 };
 
+// Looks through `bytes`, which end the file at `base` + their size, from
+// their end. Tells whether they hold any page header at all.
+bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, OggTail& tail) {
+  // The headers are found forwards, where the search is fast, and looked
+  // at backwards.
+  std::vector<std::size_t> marks;
+  for (std::size_t at = bytes.find("OggS"); at != std::string_view::npos; at = bytes.find("OggS", at + 1))
+    marks.push_back(at);
+  bool sawHeader = false;
+  for (auto mark = marks.rbegin(); mark != marks.rend() && !tail.showsChain; ++mark) {
+    const std::string_view at = bytes.substr(*mark);
+    OggPage page;
+    if (!ParseOggPageHeader(at, page)) continue;
+    sawHeader = true;
+    if (page.HeaderSize() + page.BodySize() > at.size()) continue;  // cut short by the end
+    const std::string_view body = at.substr(page.HeaderSize(), page.BodySize());
+    // The checksum is worked out only for a page that would count, since
+    // "OggS" may stand inside audio data.
+    const auto holds = [&] { return OggPageCrcValid(page, body); };
+    if (!tail.found) {
+      if (page.granule != kOggNoGranule && holds()) {
+        tail.found = true;
+        tail.offset = base + *mark;
+        tail.serial = page.serial;
+        tail.sequence = page.sequence;
+        tail.granule = page.granule;
+      } else if ((page.flags & kOggFirstPage) && holds()) {
+        tail.showsChain = true;
+      }
+      continue;
+    }
+    const bool granuleAbove = page.granule != kOggNoGranule && page.granule > tail.granule;
+    const bool goesBack = page.serial == tail.serial && (page.sequence >= tail.sequence || granuleAbove);
+    if (((page.flags & kOggFirstPage) || goesBack) && holds()) tail.showsChain = true;
+  }
+  if (tail.found && tail.offset - offset > std::uint64_t{tail.sequence} * kMaxPage) tail.showsChain = true;
+  return sawHeader;
+}
+
 }  // namespace
 
-TagStatus OggChainSeconds(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, double& seconds) {
-  seconds = 0;
-  std::vector<Link> links;
+bool VorbisIdPlays(std::string_view id) {
+  if (id.size() < kIdPacketSize || id.compare(0, kHeaderMagic, "\x01vorbis") != 0) return false;
+  const std::uint32_t rate = LoadLE32(id.data() + 12);
+  return id[11] != 0 && rate >= kMinRate && rate <= kMaxRate;
+}
+
+TagStatus ReadOggTail(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggTail& tail) {
+  tail = OggTail{};
+  offset = std::min(offset, size);
+  for (const std::uint64_t window : {kTailSearch, 2 * kMaxPage}) {
+    const auto n = static_cast<std::size_t>(std::min(size - offset, window));
+    std::string bytes;
+    if (!ReadUpTo(file, size - n, n, bytes) || bytes.size() != n) return TagStatus::IoError;
+    tail = OggTail{};
+    const bool sawHeader = ScanTail(bytes, size - n, offset, tail);
+    if (tail.found || !sawHeader || n < window) break;
+  }
+  return TagStatus::Ok;
+}
+
+TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggChainLength& chain) {
+  chain = OggChainLength{};
+  // Links follow each other, so each is summed once the next one begins.
+  std::optional<Link> link;
+  const auto close = [&] {
+    if (!link || !link->Plays()) return;
+    chain.seconds += link->Seconds();
+    if (chain.id.empty()) chain.id = link->Id();
+  };
   std::string body;
   for (std::uint64_t pos = offset;;) {
     OggPage page;
@@ -139,48 +231,19 @@ TagStatus OggChainSeconds(RandomAccessFile& file, std::uint64_t offset, std::uin
     if (read != TagStatus::Ok) break;
     pos = page.End();
     const bool first = (page.flags & kOggFirstPage) != 0;
-    if (!first && (links.empty() || page.serial != links.back().Serial())) continue;
+    if (!first && (!link || page.serial != link->Serial())) continue;
     if (first) {
-      if (body.compare(0, 7, "\x01vorbis", 7) != 0) continue;
-      links.emplace_back(page.serial);
+      if (body.compare(0, kHeaderMagic, "\x01vorbis", kHeaderMagic) != 0) continue;
+      close();
+      link.emplace(page.serial);
     }
-    if (links.back().NeedsBodies()) {
-      links.back().Feed(page, body);
+    if (link->NeedsBodies()) {
+      link->Feed(page, body);
     } else if (page.granule != kOggNoGranule) {
-      links.back().Granule(page.granule);
+      link->Granule(page.granule);
     }
   }
-  for (const Link& link : links) seconds += link.Seconds();
-  return TagStatus::Ok;
-}
-
-TagStatus OggSerialRestarts(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, const OggLastPage& last,
-                            bool& restarts) {
-  constexpr int kProbes = 8;
-  // A page starts within this of any place: the largest page there is.
-  constexpr std::uint64_t kReach = kOggHeaderSize + kOggMaxSegments * 256;
-  restarts = false;
-  if (size <= offset) return TagStatus::Ok;
-  // The last page looked at, at first the opening one.
-  std::uint64_t beforeOffset = offset;
-  std::uint32_t beforeSequence = 0;
-  std::uint64_t beforeGranule = 0;
-  std::string body;
-  for (int k = 1; k < kProbes; ++k) {
-    OggPage page;
-    const TagStatus read = FindOggPage(file, offset + (size - offset) / kProbes * k, size, kReach, page, body);
-    if (read == TagStatus::IoError) return read;
-    if (read != TagStatus::Ok || page.serial != last.serial || page.offset == beforeOffset) continue;
-    const bool hasGranule = page.granule != kOggNoGranule;
-    if ((page.flags & kOggFirstPage) || page.sequence <= beforeSequence || page.sequence > last.sequence ||
-        (hasGranule && (page.granule < beforeGranule || page.granule > last.granule))) {
-      restarts = true;
-      return TagStatus::Ok;
-    }
-    beforeOffset = page.offset;
-    beforeSequence = page.sequence;
-    if (hasGranule) beforeGranule = page.granule;
-  }
+  close();
   return TagStatus::Ok;
 }
 
