@@ -37,8 +37,9 @@ struct OggTail {
 };
 
 // Looks at the last 12,060 bytes of the file; when they hold a page header
-// but no page found whole, at up to the two largest pages there are.
-// `offset` is where the Ogg data begins.
+// but no page found whole, at up to the two largest pages there are. Bytes
+// before `offset`, where the first stream's opening page ends, are not
+// looked at: that page opens a stream too.
 TagStatus ReadOggTail(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggTail& tail);
 
 // The links of a chain, found by walking every page from `offset`.

@@ -30,6 +30,7 @@ struct Headers {
   std::uint64_t id3Size = 0;
   std::uint32_t serial = 0;
   std::string id;  // identification packet
+  std::uint64_t idEnd = 0;  // where its last page ends
   // Comment packet: NoTag when the stream has none where expected.
   TagStatus commentStatus = TagStatus::NoTag;
   OggPacket commentPacket;
@@ -51,6 +52,7 @@ TagStatus ReadHeaders(RandomAccessFile& file, std::uint64_t size, bool keepBodie
 
   // The comment packet starts the page after the identification packet.
   const OggPage& idLast = id.pages.back();
+  h.idEnd = idLast.End();
   if (id.endSegment == idLast.lacing.size()) {
     // Only a rewrite needs the checksums: it must not hide a damaged page.
     h.commentStatus =
@@ -162,7 +164,7 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   if (status_ != TagStatus::Ok) return false;
   HeadCachedFile file(*opened.file, opened.size);
   status_ = file.Load(kHeadRead) ? ReadHeaders(file, opened.size, false, h) : TagStatus::IoError;
-  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, h.id3Size, opened.size, h.tail);
+  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, h.idEnd, opened.size, h.tail);
   // Each link of a chain restarts its granule positions, so the last page
   // gives only the last link's length. The pages are walked only when the
   // end shows more than one stream; an ordinary file is read at its two

@@ -8,6 +8,7 @@
 
 #include "base/Ascii.h"
 #include "tags/Bytes.h"
+#include "tags/FaultyFileSystem.h"
 #include "tags/MemoryFileSystem.h"
 #include "tags/OggPage.h"
 #include "tags/OggVorbis.h"
@@ -276,6 +277,25 @@ TEST(OggVorbis, OnlyWhatPlaysCounts) {
       EXPECT_EQ(ogg.Title, "chain_head");
     }
   }
+}
+
+// An ordinary file costs one read at its start and one at its end, whatever
+// its size; a chain is walked. Counted as calls on the file system: the
+// open, the size, then the reads.
+TEST(OggVorbis, AnOrdinaryFileIsReadAtItsTwoEnds) {
+  if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
+  FaultyFileSystem counted(NativeFileSystem());
+  for (const char* name : {"tagged.ogg", "mono.ogg", "ch6.ogg", "ffmpeg.ogg", "noise10.ogg", "cut_half.ogg"}) {
+    SCOPED_TRACE(name);
+    TOggVorbis ogg(counted);
+    counted.FailAt(0);
+    ASSERT_TRUE(ogg.ReadFromFile(FixturePath(name)));
+    EXPECT_LE(counted.Calls(), 4);
+  }
+  TOggVorbis ogg(counted);
+  counted.FailAt(0);
+  ASSERT_TRUE(ogg.ReadFromFile(FixturePath("chained.ogg")));
+  EXPECT_GT(counted.Calls(), 4);
 }
 
 TEST(OggVorbis, HostilePacketsReadWithoutHanging) {
