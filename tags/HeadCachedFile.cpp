@@ -6,7 +6,10 @@
 namespace sv::tags {
 
 bool HeadCachedFile::Load(std::size_t head) {
-  return ReadUpTo(file_, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size_, head)), head_);
+  // Not cleared first: only what was read is ever copied out.
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size_, head));
+  head_ = std::make_unique_for_overwrite<char[]>(count);
+  return file_.ReadAt(0, head_.get(), count, held_);
 }
 
 bool HeadCachedFile::Size(std::uint64_t& size) {
@@ -16,11 +19,10 @@ bool HeadCachedFile::Size(std::uint64_t& size) {
 
 bool HeadCachedFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   // The bytes held reach the end of the file, or past the piece.
-  const bool whole = head_.size() == size_;
-  if (offset > head_.size() || (!whole && count > head_.size() - offset))
-    return file_.ReadAt(offset, buffer, count, got);
-  got = std::min(count, head_.size() - static_cast<std::size_t>(offset));
-  if (got > 0) std::memcpy(buffer, head_.data() + offset, got);
+  const bool whole = held_ == size_;
+  if (offset > held_ || (!whole && count > held_ - offset)) return file_.ReadAt(offset, buffer, count, got);
+  got = std::min(count, held_ - static_cast<std::size_t>(offset));
+  if (got > 0) std::memcpy(buffer, head_.get() + offset, got);
   return true;
 }
 

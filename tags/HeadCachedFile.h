@@ -3,7 +3,7 @@
 // that a reader taking many small pieces of a file's start (headers, their
 // lengths, then their bodies) reads the device once.
 #include <cstdint>
-#include <string>
+#include <memory>
 
 #include "tags/FileAccess.h"
 
@@ -28,7 +28,8 @@ class HeadCachedFile final : public RandomAccessFile {
  private:
   RandomAccessFile& file_;
   std::uint64_t size_;
-  std::string head_;
+  std::unique_ptr<char[]> head_;
+  std::size_t held_ = 0;
 };
 
 }  // namespace sv::tags

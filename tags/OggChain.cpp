@@ -1,6 +1,7 @@
 #include "tags/OggChain.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,10 @@ constexpr std::size_t kMaxModes = 64;
 constexpr std::size_t kModeBits = 41;  // block flag, window type, transform type, mapping
 constexpr std::uint32_t kMinRate = 1000;
 constexpr std::uint32_t kMaxRate = 384000;
-// The last page is looked for in this many bytes at the end of the file.
+// The last page is looked for first in the bytes where the last page of
+// common encoders lies whole (their pages stay under 4.5 KB), then in the
+// last 12,060 bytes.
+constexpr std::uint64_t kTailFirst = 6144;
 constexpr std::uint64_t kTailSearch = 12060;
 // The largest page there is.
 constexpr std::uint64_t kMaxPage = kOggHeaderSize + kOggMaxSegments + kOggMaxSegments * 255;
@@ -203,13 +207,18 @@ bool VorbisIdPlays(std::string_view id) {
 TagStatus ReadOggTail(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggTail& tail) {
   tail = OggTail{};
   offset = std::min(offset, size);
-  for (const std::uint64_t window : {kTailSearch, 2 * kMaxPage}) {
+  // A small file is looked at whole: it was read whole already.
+  const std::uint64_t first = size <= kOggSmallFile ? kOggSmallFile : kTailFirst;
+  for (const std::uint64_t window : {first, kTailSearch, 2 * kMaxPage}) {
+    if (window < first) continue;
     const auto n = static_cast<std::size_t>(std::min(size - offset, window));
-    std::string bytes;
-    if (!ReadUpTo(file, size - n, n, bytes) || bytes.size() != n) return TagStatus::IoError;
+    // Not cleared first: the read fills it or fails.
+    const auto bytes = std::make_unique_for_overwrite<char[]>(n);
+    if (!ReadExact(file, size - n, bytes.get(), n)) return TagStatus::IoError;
     tail = OggTail{};
-    const bool sawHeader = ScanTail(bytes, size - n, offset, tail);
-    if (tail.found || !sawHeader || n < window) break;
+    const bool sawHeader = ScanTail(std::string_view(bytes.get(), n), size - n, offset, tail);
+    // Past the last 12,060 bytes, only for a page too large for them.
+    if (tail.found || n < window || (window >= kTailSearch && !sawHeader)) break;
   }
   return TagStatus::Ok;
 }

@@ -36,10 +36,15 @@ struct OggTail {
   bool showsChain = false;
 };
 
-// Looks at the last 12,060 bytes of the file; when they hold a page header
-// but no page found whole, at up to the two largest pages there are. Bytes
-// before `offset`, where the first stream's opening page ends, are not
-// looked at: that page opens a stream too.
+// A file this small is read whole at a title read.
+constexpr std::uint64_t kOggSmallFile = 16384;
+
+// Looks at the last 6 KB of the file, then at its last 12,060 bytes, and
+// when they hold a page header but no page found whole, at up to the two
+// largest pages there are; a small file is looked at whole. Only what is
+// looked at can show a chain. Bytes before `offset`, where the first
+// stream's opening page ends, are not looked at: that page opens a stream
+// too.
 TagStatus ReadOggTail(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggTail& tail);
 
 // The links of a chain, found by walking every page from `offset`.

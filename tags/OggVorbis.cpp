@@ -23,7 +23,7 @@ constexpr std::size_t kMaxCommentPacket = 16 * 1024 * 1024;
 constexpr std::size_t kIdPacketSize = 30;
 // Read at once at a title read: the identification page and, in the files
 // of common encoders, the whole comment page.
-constexpr std::size_t kHeadRead = 8192;
+constexpr std::size_t kHeadRead = 4096;
 
 // What reading the headers found.
 struct Headers {
@@ -163,7 +163,7 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   status_ = OpenSized(fs_, path, opened);
   if (status_ != TagStatus::Ok) return false;
   HeadCachedFile file(*opened.file, opened.size);
-  status_ = file.Load(kHeadRead) ? ReadHeaders(file, opened.size, false, h) : TagStatus::IoError;
+  status_ = file.Load(opened.size <= kOggSmallFile ? kOggSmallFile : kHeadRead) ? ReadHeaders(file, opened.size, false, h) : TagStatus::IoError;
   if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, h.idEnd, opened.size, h.tail);
   // Each link of a chain restarts its granule positions, so the last page
   // gives only the last link's length. The pages are walked only when the
