@@ -166,6 +166,7 @@ bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, 
   for (std::size_t at = bytes.find("OggS"); at != std::string_view::npos; at = bytes.find("OggS", at + 1))
     marks.push_back(at);
   bool sawHeader = false;
+  std::uint64_t largest = 0;  // the largest whole page of the last page's stream
   for (auto mark = marks.rbegin(); mark != marks.rend() && !tail.showsChain; ++mark) {
     const std::string_view at = bytes.substr(*mark);
     OggPage page;
@@ -183,16 +184,23 @@ bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, 
         tail.serial = page.serial;
         tail.sequence = page.sequence;
         tail.granule = page.granule;
+        largest = page.HeaderSize() + page.BodySize();
       } else if ((page.flags & kOggFirstPage) && holds()) {
         tail.showsChain = true;
       }
       continue;
     }
+    if (page.serial == tail.serial) largest = std::max(largest, page.HeaderSize() + page.BodySize());
     const bool granuleAbove = page.granule != kOggNoGranule && page.granule > tail.granule;
     const bool goesBack = page.serial == tail.serial && (page.sequence >= tail.sequence || granuleAbove);
     if (((page.flags & kOggFirstPage) || goesBack) && holds()) tail.showsChain = true;
   }
-  if (tail.found && tail.offset - offset > std::uint64_t{tail.sequence} * kMaxPage) tail.showsChain = true;
+  if (!tail.found) return sawHeader;
+  const std::uint64_t before = tail.offset - offset;
+  if (before > std::uint64_t{tail.sequence} * kMaxPage) tail.showsChain = true;
+  // A quarter more than the pages at the end would fill; encoders' pages
+  // differ far less along a stream.
+  tail.mayRestart = before / 5 * 4 > std::uint64_t{tail.sequence} * largest;
   return sawHeader;
 }
 
@@ -253,6 +261,36 @@ TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uin
     }
   }
   close();
+  return TagStatus::Ok;
+}
+
+TagStatus OggSerialRestarts(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, const OggTail& last,
+                            bool& restarts) {
+  constexpr int kProbes = 8;
+  // A page starts within this of any place: the largest page there is.
+  constexpr std::uint64_t kReach = kOggHeaderSize + kOggMaxSegments * 256;
+  restarts = false;
+  if (size <= offset) return TagStatus::Ok;
+  // The last page looked at, at first the opening one.
+  std::uint64_t beforeOffset = offset;
+  std::uint32_t beforeSequence = 0;
+  std::uint64_t beforeGranule = 0;
+  std::string body;
+  for (int k = 1; k < kProbes; ++k) {
+    OggPage page;
+    const TagStatus read = FindOggPage(file, offset + (size - offset) / kProbes * k, size, kReach, page, body);
+    if (read == TagStatus::IoError) return read;
+    if (read != TagStatus::Ok || page.serial != last.serial || page.offset == beforeOffset) continue;
+    const bool hasGranule = page.granule != kOggNoGranule;
+    if ((page.flags & kOggFirstPage) || page.sequence <= beforeSequence || page.sequence > last.sequence ||
+        (hasGranule && (page.granule < beforeGranule || page.granule > last.granule))) {
+      restarts = true;
+      return TagStatus::Ok;
+    }
+    beforeOffset = page.offset;
+    beforeSequence = page.sequence;
+    if (hasGranule) beforeGranule = page.granule;
+  }
   return TagStatus::Ok;
 }
 

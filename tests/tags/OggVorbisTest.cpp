@@ -120,7 +120,7 @@ TEST(OggVorbis, NoGranuleFallsBackToTheNominalRate) {
 // lasts twice as long.
 TEST(OggVorbis, CutPagesAndAStreamBegunAgainUnderItsSerial) {
   if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
-  for (const char* chain : {"chain_cutpage.ogg", "chain_twice.ogg"}) {
+  for (const char* chain : {"chain_cutpage.ogg", "chain_twice.ogg", "noise_twice.ogg"}) {
     SCOPED_TRACE(chain);
     const Expectations e = Expectations::ForFixture(chain);
     TOggVorbis ogg;

@@ -379,6 +379,8 @@ def build_ogg_damage(out, ogg, done):
     # 10 s of noise cut at half its bytes, and whole but with its last page
     # damaged: what plays ends with the last whole page whose checksum holds.
     noise = link("noise10", 10, "whitenoise")
+    # Written twice over itself: one serial begun again far from the end.
+    save("noise_twice.ogg", noise * 2, 2 * page_granule(noise, ogg_pages(noise)[-1]) / 44100)
     cut = noise[:len(noise) // 2]
     save("cut_half.ogg", cut, page_granule(cut, whole_pages(cut)[-1]) / 44100)
     damaged = bytearray(noise)
