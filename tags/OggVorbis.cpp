@@ -163,14 +163,16 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   status_ = OpenSized(fs_, path, opened);
   if (status_ != TagStatus::Ok) return false;
   HeadCachedFile file(*opened.file, opened.size);
-  status_ = file.Load(opened.size <= kOggSmallFile ? kOggSmallFile : kHeadRead) ? ReadHeaders(file, opened.size, false, h) : TagStatus::IoError;
+  const bool loaded = file.Load(opened.size <= kOggSmallFile ? kOggSmallFile : kHeadRead);
+  status_ = loaded ? ReadHeaders(file, opened.size, false, h) : TagStatus::IoError;
   if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, h.idEnd, opened.size, h.tail);
   // Each link of a chain restarts its granule positions, so the last page
   // gives only the last link's length. The pages are walked only when the
   // end shows more than one stream, or when pages looked up between show
   // the first stream begun again, which is looked for only when the end
-  // leaves room for it; an ordinary file is read at its two ends. Without a last page the length comes from the nominal rate, as for
-  // any such file; a file whose pages show nothing that plays lasts 0.
+  // leaves room for it; an ordinary file is read at its two ends. Without a
+  // last page the length comes from the nominal rate, as for any such file;
+  // a file whose pages show nothing that plays lasts 0.
   bool restarts = false;
   if (status_ == TagStatus::Ok && h.tail.found && h.tail.serial == h.serial && !h.tail.showsChain &&
       h.tail.mayRestart)
