@@ -8,7 +8,7 @@
 //     against the same hand-over at rest;
 //   - the play switch of a 1 s song until the next song plays: with a
 //     second open waiting behind the open dialog, and with a rescan waiting
-//     behind the scan of a base folder of many folders, against the same
+//     behind the scan of a base folder of 8,000 folders (once), against the same
 //     with nothing waiting (a dialog still up after 5 s is cancelled, as a
 //     user would end the wait);
 //   - a close while an open waits during a 20,000-entry import, against a
@@ -148,7 +148,7 @@ class LongWorkBench : public PlayerProgram {
   double BehindRescanMs(bool waiting) {
     const std::filesystem::path wide = folder / "wide";
     if (waiting)
-      for (int i = 0; i < 20000; ++i) std::filesystem::create_directories(wide / ("f" + std::to_string(i)));
+      for (int i = 0; i < 8000; ++i) std::filesystem::create_directories(wide / std::to_string(i));
     PrepareSongs(waiting ? "[REPERTOIRES]\r\n0=" + svtest::PathToUtf8(wide) + "\\\r\n" : "");
     Start();
     double ms = 1e12;
@@ -240,7 +240,8 @@ class LongWorkBench : public PlayerProgram {
     const double quitBehindOpen = Best([&] { return QuitBehindOpenMs(); });
     const double alone = Best([&] { return BehindOpenMs(false); });
     const double behindOpen = Best([&] { return BehindOpenMs(true); });
-    const double behindRescan = Best([&] { return BehindRescanMs(true); });
+    // Once: each round scans the base folder twice.
+    const double behindRescan = BehindRescanMs(true);
     std::printf("next song after a 1 s song: alone %.0f ms, behind a waiting open %.0f ms, behind a waiting rescan "
                 "%.0f ms\n",
                 alone, behindOpen, behindRescan);
