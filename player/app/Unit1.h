@@ -490,17 +490,21 @@ class TForm1 : public forms::TForm {
   WorkGate Gate;
   bool StartupDone = false;
   // Stations being opened, and what the open of the current entry is for:
-  // the walk it belongs to and the play request it answers (PlaySerial
-  // moves on with every request that changes what plays).
+  // the play request it answers (PlaySerial moves on with every request
+  // that changes what plays), the station asked for, and the walk it
+  // belongs to (whose start a list edit keeps in place).
   std::unique_ptr<StationOpens> Stations;
   struct StationWalk {
     std::uint32_t Ticket = 0;
     unsigned Serial = 0;
+    std::string Path;
     int Start = 0;
-    int Index = 0;
     bool ShowBubble = false;
   };
   std::optional<StationWalk> PendingStation;
+  // The pending walk still answers what plays: the same request, nothing
+  // playing, and its station the current entry.
+  bool StationStillWanted() const;
   unsigned PlaySerial = 0;
   WindowLayout SavedLayout;    // as read at the first showing
   bool Closed = false;
