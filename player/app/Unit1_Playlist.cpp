@@ -90,10 +90,6 @@ void TForm1::ListImport::Run(const std::function<void()>& afterEach) {
   }
 }
 
-std::string TForm1::ListImport::UntaggedText(const PlaylistEntry& entry) {
-  return entry.Text.empty() ? " " + sv::ExtractFileName(entry.Path) : entry.Text;
-}
-
 std::vector<PlaylistEntry> TForm1::ListImport::Remaining() const {
   return {entries_.begin() + static_cast<std::ptrdiff_t>(next_), entries_.end()};
 }
