@@ -19,6 +19,9 @@ constexpr DWORD kReadyWaitMs = 20000;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Made before the application and gone after it: the next player starts
+  // only once this one's windows, tray icon and hot keys have gone.
+  player::SingleInstance instance;
   forms::TApplication application;
   application.SetTitle("Starting Sorivanel...");
   const sv::CommandLine commandLine(forms::narrow(GetCommandLineW()));
@@ -27,9 +30,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before the start-up makes the executable's folder the current one.
   arguments = player::FullPathArguments(arguments);
 
-  // Taken before any window of ours exists: of two starts at once, exactly
-  // one becomes the player.
-  player::SingleInstance instance;
+  // Decided before any window titled as ours exists: of two starts at
+  // once, exactly one becomes the player.
   std::vector<std::string> left = arguments.empty() ? std::vector<std::string>{"/show"} : arguments;
   HWND refused = nullptr;
   for (;;) {
