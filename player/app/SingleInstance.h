@@ -2,8 +2,9 @@
 // Which start is the player. A named mutex, taken before any window exists
 // and held for the whole run, makes the choice atomic: of two starts at the
 // same moment exactly one holds it. A named event tells the others when the
-// holder's main window treats hand-overs; it is cleared when its close
-// begins, so that a start then waits for the next player instead.
+// holder's main window takes hand-overs (its windows are made); once
+// closing, that window refuses them, and the start waits for the next
+// player instead.
 #include <windows.h>
 
 namespace player {

@@ -12,9 +12,8 @@
 #include "player/app/Unit_Form_InfoBulle.h"
 
 namespace {
-// How long a start waits for a player that is still starting (a box of its
-// start-up may wait for the user) before it hands over all the same: the
-// start-up then holds what arrives until it has ended.
+// How long a start waits for a player that is making its windows, or for
+// the end of one that refused a hand-over since it is closing.
 constexpr DWORD kReadyWaitMs = 20000;
 }  // namespace
 
@@ -52,9 +51,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   application.ShowMainForm = false;
   application.CreateForm<player::TForm1>();
   player::FormInfoBulle = application.CreateForm<player::TFormInfoBulle>();
-  player::Form1->OnCloseAsked = [&instance] { instance.SetReady(false); };
+  // From here the main window takes hand-overs: what arrives during the
+  // start-up waits for its end, and a closing window refuses them.
+  instance.SetReady(true);
   forms::Guarded([&] { player::Form1->Demarrage(arguments); });
-  instance.SetReady(player::Form1->TakesHandOvers());
   application.Run();
   return 0;
 }

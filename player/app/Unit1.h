@@ -85,7 +85,6 @@ class TForm1 : public forms::TForm {
   void Initialisation();
   // From the close's first step on, hand-overs other than a quit are
   // refused: the start that sent them waits for the next player.
-  std::function<void()> OnCloseAsked;
   bool TakesHandOvers() const { return !CloseAsked && !Closed; }
 
   // The playback road.

@@ -81,7 +81,7 @@ TEST_F(Closing, AListThatCannotBeWrittenIsReportedAndThePlayerStillEnds) {
   for (const char* key : {"120", "123"}) EXPECT_EQ(svtest::RunProbe({"hotkey", "2", key}).exitCode, 0u) << key;
 }
 
-TEST_F(Closing, NothingHandedOverDuringTheCloseIsTreated) {
+TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
   Prepare();
   BlockThePlaylist(folder);
   const std::string a = Place("long.wav", "a.wav");
@@ -92,14 +92,28 @@ TEST_F(Closing, NothingHandedOverDuringTheCloseIsTreated) {
   PostMessageW(mainWindow, WM_CLOSE, 0, 0);
   const HWND box = svtest::WaitForWindow("#32770", "", 30000, player->Id());
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(Second({a}), 0u);
-  EXPECT_EQ(Second({"/play"}), 0u);
-  ASSERT_TRUE(player->Running());
-  EXPECT_EQ(Value("Entries"), "0");
-  EXPECT_EQ(Value("Channel"), "0");
+  // A quit is already under way; a file waits for the next player.
+  EXPECT_EQ(Second({"/quit"}), 0u);
+  svtest::LaunchOptions options;
+  options.workingFolder = folder.Path();
+  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
+  auto next = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{a}, options);
+  // Refused: the closing player never treats it, and the start waits.
+  ASSERT_TRUE(svtest::WaitUntil([&] { return Value("Entries") == "0" && Value("Channel") == "0"; }, 5000));
+  EXPECT_TRUE(next->Running());
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(player->WaitForExit(30000));
   EXPECT_EQ(player->ExitCode().value_or(1), 0u);
+  // That start is the next player, with the file; its list can be saved.
+  std::filesystem::remove(folder / "Sorivanel.m3u");
+  player = std::move(next);
+  appWindow = player->WaitForWindow("TApplication", "Sorivanel", 60000);
+  mainWindow = player->WaitForWindow("TForm1", "", 60000);
+  ASSERT_NE(mainWindow, nullptr);
+  ASSERT_TRUE(WaitFor("Started", "1", 60000));
+  EXPECT_TRUE(WaitFor("Entries", "1"));
+  EXPECT_EQ(Value("Entry0"), a);
+  Quit();
 }
 
 
