@@ -114,6 +114,9 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
       EXPECT_TRUE(answer && answer->ok);
       answer = client.Request(appWindow, {"click", "Form1", "SpdBtnPlay"});
       EXPECT_TRUE(answer && answer->ok);
+      // The player stays inside the scan until this answer is taken: the
+      // 1 s song plays out meanwhile, so its end comes during the scan.
+      Sleep(1500);
     } else if (step == 2 && reply.find("CurrentIndex=1") != std::string::npos) {
       step = 3;
       afterSongEnd = reply;
