@@ -9,10 +9,15 @@ namespace {
 
 // A windowed sinc: this many zero crossings on each side, sampled this
 // finely (and interpolated between), cut a little below the lower of the
-// two Nyquist rates so that nothing folds back.
+// two Nyquist rates so that nothing folds back. The table is kept in zero
+// crossings, not input frames, so that its size is the same at any ratio.
 constexpr int kZeroCrossings = 16;
-constexpr int kPhases = 256;
+constexpr int kPhases = 256;  // table steps per zero crossing
 constexpr double kCutoff = 0.92;
+// Input frames on each side of an output frame at the most. Past the ratio
+// where the zero crossings above need more, the kernel keeps this width and
+// spans fewer crossings: a frame costs the same whatever the two rates.
+constexpr int kMostHalfWidth = 1024;
 
 // The input frame at or before output frame `frame`, and the remainder
 // (over outRate) that tells how far past it the output stands.
@@ -28,17 +33,25 @@ uint64_t InputAt(uint64_t frame, uint32_t inRate, uint32_t outRate, uint64_t* re
 RateConverter::RateConverter(uint32_t inRate, uint32_t outRate, unsigned channels)
     : inRate_(inRate), outRate_(outRate), channels_(channels) {
   if (inRate_ == outRate_) return;
-  const double cutoff = kCutoff * std::min(1.0, static_cast<double>(outRate_) / inRate_);
-  halfWidth_ = static_cast<int>(std::ceil(kZeroCrossings / cutoff));
-  table_.resize(static_cast<size_t>(halfWidth_) * kPhases + 2);
+  cutoff_ = kCutoff * std::min(1.0, static_cast<double>(outRate_) / inRate_);
+  halfWidth_ = static_cast<int>(std::min<double>(std::ceil(kZeroCrossings / cutoff_), kMostHalfWidth));
+  const double crossings = halfWidth_ * cutoff_;
+  table_.resize(static_cast<size_t>(std::ceil(crossings * kPhases)) + 2);
   for (size_t i = 0; i < table_.size(); ++i) {
-    const double x = static_cast<double>(i) / kPhases;
-    if (x >= halfWidth_) break;
-    const double arg = std::numbers::pi * cutoff * x;
+    const double y = static_cast<double>(i) / kPhases;  // in zero crossings
+    if (y >= crossings) break;
+    const double arg = std::numbers::pi * y;
     const double sinc = i == 0 ? 1.0 : std::sin(arg) / arg;
-    const double u = std::numbers::pi * x / halfWidth_;
+    const double u = std::numbers::pi * y / crossings;
     const double window = 0.42 + 0.5 * std::cos(u) + 0.08 * std::cos(2 * u);  // Blackman
-    table_[i] = static_cast<float>(cutoff * sinc * window);
+    table_[i] = static_cast<float>(sinc * window);
+  }
+  // Unity gain: a kernel cut short of its crossings passes less than the
+  // whole sinc would.
+  double sum = 0;
+  for (int k = 1 - halfWidth_; k <= halfWidth_; ++k) sum += Kernel(std::abs(k));
+  if (sum > 0) {
+    for (float& weight : table_) weight = static_cast<float>(weight / sum);
   }
 }
 
@@ -60,7 +73,7 @@ uint64_t RateConverter::Restart(uint64_t frame) {
 void RateConverter::Push(const int16_t* in, size_t frames) { input_.insert(input_.end(), in, in + frames * channels_); }
 
 float RateConverter::Kernel(double distance) const {
-  const double at = distance * kPhases;
+  const double at = distance * cutoff_ * kPhases;
   const auto i = static_cast<size_t>(at);
   if (i + 1 >= table_.size()) return 0.0f;
   const auto f = static_cast<float>(at - static_cast<double>(i));

@@ -3,7 +3,9 @@
 // (the links of an Ogg chain), so that every part plays at its own speed and
 // pitch at the one rate the decoder gives out. Output frame j stands at input
 // time j x inRate / outRate, kept as an exact fraction: lengths and seek
-// targets are whole numbers that never drift.
+// targets are whole numbers that never drift. Its memory and the work per
+// output frame are bounded whatever the two rates; building one costs a
+// table, so a converter is kept and restarted rather than built anew.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,8 +42,9 @@ class RateConverter {
   uint32_t inRate_;
   uint32_t outRate_;
   unsigned channels_;
+  double cutoff_ = 1;   // of the kernel, over the input's Nyquist rate
   int halfWidth_ = 0;   // input frames on each side of an output frame
-  std::vector<float> table_;  // the kernel from distance 0 up, kPhases steps per frame
+  std::vector<float> table_;  // the kernel from distance 0 up, kPhases steps per zero crossing
   std::vector<int16_t> input_;
   uint64_t base_ = 0;   // the input frame that input_ starts with
   uint64_t next_ = 0;   // the next output frame
