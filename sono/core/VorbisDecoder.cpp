@@ -278,6 +278,12 @@ class VorbisDecoder final : public Decoder {
     const long got = ov_read(file_->Get(), reinterpret_cast<char*>(raw_.data()), static_cast<int>(raw_.size()), 0, 2,
                              1, &section);
     if (got == OV_HOLE) return;  // a gap in the data; decoding goes on after it
+    // A link whose headers the library refuses: it reads on to the next
+    // one, as long as each refusal moves it on through the data.
+    if (got < 0 && source_->Tell() != refusedAt_) {
+      refusedAt_ = source_->Tell();
+      return;
+    }
     const vorbis_info* info = ov_info(file_->Get(), -1);
     if (got <= 0 || !info || info->channels <= 0) {
       inputEnded_ = true;
@@ -306,6 +312,7 @@ class VorbisDecoder final : public Decoder {
   size_t current_ = 0;
   std::unique_ptr<VorbisFile> file_;
   bool fresh_ = false;  // nothing read from file_ since it was opened
+  int64_t refusedAt_ = -1;  // where the source stood at the last error
   std::map<uint32_t, std::unique_ptr<RateConverter>> converters_;  // by input rate
   RateConverter* converter_ = nullptr;  // of the link playing
   RateConverter* draining_ = nullptr;   // of the link before a change of rate, playing out

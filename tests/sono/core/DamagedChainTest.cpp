@@ -31,10 +31,13 @@ struct Middle {
 };
 
 // Played rates run from 1 kHz to 384 kHz; past them a link is left out,
-// as is a link with no audio page or none whose checksum holds.
+// as is a link with no audio page or none whose checksum holds. The
+// library itself refuses a rate of 0 (and, where a long has 32 bits, one
+// past 2^31).
 const Middle kMiddles[] = {
     {"mid-hz4294967295.ogg", 4294967295u, false}, {"mid-hz2147483647.ogg", 2147483647u, false},
-    {"mid-hz1.ogg", 1, false},                    {"mid-hz999.ogg", 999, false},
+    {"mid-hz0.ogg", 0, false},                    {"mid-hz1.ogg", 1, false},
+    {"mid-hz999.ogg", 999, false},
     {"mid-hz1000.ogg", 1000, true},               {"mid-hz384000.ogg", 384000, true},
     {"mid-hz384001.ogg", 384001, false},          {"mid-hollow.ogg", 0, false},
     {"mid-damaged.ogg", 0, false},
