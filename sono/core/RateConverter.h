@@ -37,6 +37,9 @@ class RateConverter {
 
  private:
   float Kernel(double distance) const;
+  // The weight of each tap for an output frame `remainder` / outRate past
+  // its input frame.
+  const float* Weights(uint64_t remainder);
   float Sample(uint64_t frame, unsigned channel) const;
 
   uint32_t inRate_;
@@ -45,6 +48,9 @@ class RateConverter {
   double cutoff_ = 1;   // of the kernel, over the input's Nyquist rate
   int halfWidth_ = 0;   // input frames on each side of an output frame
   std::vector<float> table_;  // the kernel from distance 0 up, kPhases steps per zero crossing
+  uint32_t phaseStep_ = 1;    // gcd of the rates: remainders come in its steps
+  std::vector<float> bank_;   // each place's weights, when there are few places
+  std::vector<float> row_;    // one frame's weights, otherwise
   std::vector<int16_t> input_;
   uint64_t base_ = 0;   // the input frame that input_ starts with
   uint64_t next_ = 0;   // the next output frame
