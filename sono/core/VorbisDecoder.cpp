@@ -62,6 +62,10 @@ long TellCallback(void* data) {
 constexpr long kLeastRate = 1000;
 constexpr long kMostRate = 384000;
 
+// Errors or gaps the library may report in a row, with nothing more read
+// from the source between them, before it is taken to be stuck.
+constexpr int kMostStillReports = 64;
+
 bool Playable(const vorbis_info* info) {
   return info && info->channels > 0 && info->rate >= kLeastRate && info->rate <= kMostRate;
 }
@@ -88,15 +92,20 @@ class VorbisFile {
   }
   OggVorbis_File* Get() { return &file_; }
 
-  // Whether any of its audio decodes, read from where it stands.
+  // Whether any of its audio decodes, read from where it stands. The
+  // library reports each gap in the data once and reads on after it.
   bool Decodes() {
     std::vector<char> buffer(4096);
     int section = 0;
-    for (;;) {
+    int64_t at = -1;
+    for (int still = 0; still < kMostStillReports;) {
       const long got = ov_read(&file_, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &section);
       if (got > 0) return true;
-      if (got != OV_HOLE) return false;  // each hole skips data: the link's end comes
+      if (got != OV_HOLE) return false;
+      still = window_.source->Tell() == at ? still + 1 : 0;
+      at = window_.source->Tell();
     }
+    return false;
   }
 
  private:
@@ -279,10 +288,11 @@ class VorbisDecoder final : public Decoder {
                              1, &section);
     if (got == OV_HOLE) return;  // a gap in the data; decoding goes on after it
     // A link whose headers the library refuses: it reads on to the next
-    // one, as long as each refusal moves it on through the data.
-    if (got < 0 && source_->Tell() != refusedAt_) {
+    // one, as long as the refusals move it on through the data.
+    if (got < 0) {
+      refusedStill_ = source_->Tell() == refusedAt_ ? refusedStill_ + 1 : 0;
       refusedAt_ = source_->Tell();
-      return;
+      if (refusedStill_ < kMostStillReports) return;
     }
     const vorbis_info* info = ov_info(file_->Get(), -1);
     if (got <= 0 || !info || info->channels <= 0) {
@@ -313,6 +323,7 @@ class VorbisDecoder final : public Decoder {
   std::unique_ptr<VorbisFile> file_;
   bool fresh_ = false;  // nothing read from file_ since it was opened
   int64_t refusedAt_ = -1;  // where the source stood at the last error
+  int refusedStill_ = 0;    // errors since, with nothing more read
   std::map<uint32_t, std::unique_ptr<RateConverter>> converters_;  // by input rate
   RateConverter* converter_ = nullptr;  // of the link playing
   RateConverter* draining_ = nullptr;   // of the link before a change of rate, playing out

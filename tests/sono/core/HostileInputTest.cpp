@@ -10,8 +10,9 @@
 namespace sono::test {
 namespace {
 
-const char* const kFiles[] = {"s16.wav",    "s24.aiff",   "ima.wav",    "ms.wav",   "f32.aifc", "cbr44s.mp3",
-                              "vbr48m.mp3", "mpeg25.mp3", "tagged.mp3", "st44.ogg", "six.ogg"};
+const char* const kFiles[] = {"s16.wav",    "s24.aiff",   "ima.wav",    "ms.wav",   "f32.aifc",
+                              "cbr44s.mp3", "vbr48m.mp3", "mpeg25.mp3", "tagged.mp3", "st44.ogg",
+                              "six.ogg",    "video.ogg",  "mid-damaged.ogg"};
 
 // Decodes what opens; the amount must stay near what an intact file holds.
 void DecodeIfOpened(std::unique_ptr<Decoder> decoder, size_t bound) {
