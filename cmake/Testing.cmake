@@ -10,9 +10,15 @@ if(WIN32)
   set(SV_HOST_ROOT "Z:")
 endif()
 set(SV_RUN_WINDOWS_TESTS OFF)
-if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+if(WIN32)
   set(SV_RUN_WINDOWS_TESTS ON)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/wine-run")
+endif()
+# The 32-bit build runs in a 32-bit prefix of its own: a prefix keeps the
+# architecture it was made with, so only its making needs to be told.
+set(SV_WINEARCH win64)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SV_WINEARCH win32)
 endif()
 
 macro(sv_setup_gtest)
@@ -88,7 +94,7 @@ endfunction()
 if(SV_RUN_WINDOWS_TESTS)
   add_test(NAME wine-prefix COMMAND "${CMAKE_SOURCE_DIR}/tests/support/wine-init" $<TARGET_FILE:sv_probe>)
   set_tests_properties(wine-prefix PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${SV_WINEPREFIX};WINEDEBUG=-all"
+    ENVIRONMENT "WINEPREFIX=${SV_WINEPREFIX};WINEARCH=${SV_WINEARCH};WINEDEBUG=-all"
     FIXTURES_SETUP wineprefix TIMEOUT 300)
   # After the last Wine test: the desktop's holder goes, and the server with
   # it half a minute later.
