@@ -249,6 +249,11 @@ void TForm1::ReceiveHandOver(forms::WindowMessage& message) {
   wchar_t name[256] = {};
   const UINT length = GlobalGetAtomNameW(atom, name, 256);
   const bool shift = Keys->ShiftDown();
+  // Once closing, a quit is already under way; anything else is left to the
+  // sender (its atom with it), which hands it to the next player.
+  if (!TakesHandOvers() &&
+      ArgumentRequest(forms::narrow(std::wstring(name, length)), !shift) != RequestKind::Close)
+    return;
   GlobalDeleteAtom(atom);
   // The sender deletes the atom itself unless we say we did.
   message.Result = 1;
