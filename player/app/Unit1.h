@@ -83,6 +83,10 @@ class TForm1 : public forms::TForm {
   // Start-up, once before the message loop; Initialisation at the first showing.
   void Demarrage(const std::vector<std::string>& arguments);
   void Initialisation();
+  // From the close's first step on, hand-overs other than a quit are
+  // refused: the start that sent them waits for the next player.
+  std::function<void()> OnCloseAsked;
+  bool TakesHandOvers() const { return !CloseAsked && !Closed; }
 
   // The playback road.
   void ActiveFichier(int Index, std::int64_t Position, std::int64_t LengthB, float LengthT);
@@ -488,6 +492,10 @@ class TForm1 : public forms::TForm {
   int CddbTimerTicks = 0;  // for the tests: the lookup timer's ticks
 
   WorkGate Gate;
+  // From the window's creation to the end of the start-up: a request that
+  // reaches the window first (a hand-over is taken wherever the thread
+  // waits on another process, even before the start-up begins) waits for it.
+  std::optional<Work> StartupWork;
   bool StartupDone = false;
   // Stations being opened, and what the open of the current entry is for:
   // the play request it answers (PlaySerial moves on with every request

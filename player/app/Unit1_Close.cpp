@@ -62,6 +62,7 @@ void TForm1::FormCloseQuery(forms::TComponent*, bool& CanClose) {
   }
   if (CloseAsked) return;
   CloseAsked = true;
+  if (OnCloseAsked) OnCloseAsked();
   Request(RequestKind::Close, [this] {
     CloseAdmitted = true;
     PostMessageW(Handle(), WM_CLOSE, 0, 0);
@@ -120,6 +121,7 @@ void TForm1::SaveState(Steps& steps) {
 
 void TForm1::FormClose(forms::TComponent*, forms::CloseAction&) {
   Closed = true;
+  if (OnCloseAsked) OnCloseAsked();
   Gate.Seal();
   // No station may open once the lists are gone.
   Stations.reset();

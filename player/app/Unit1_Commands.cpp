@@ -89,8 +89,8 @@ void TForm1::HandArgument(const std::string& argument, bool play, bool playIfNon
   const bool append = Keys->ShiftDown(), recurse = Keys->CtrlDown();
   const RequestKind kind = playIfNoneCurrent ? RequestKind::Drop : ArgumentRequest(argument, play);
   // A file, folder or list is kept in mind until its turn: a close that
-  // cannot wait for it saves it with the list. One behind a close is never
-  // treated.
+  // cannot wait for it saves it with the list. One that comes once the
+  // close is asked runs now or never.
   const bool item = ParseSwitch(argument).Kind == SwitchKind::None && !CloseAsked;
   const unsigned ticket =
       item ? HandOversWaiting.Add(HandedItem{argument, play, playIfNoneCurrent, append, recurse}) : 0;
@@ -249,6 +249,11 @@ void TForm1::ReceiveHandOver(forms::WindowMessage& message) {
   wchar_t name[256] = {};
   const UINT length = GlobalGetAtomNameW(atom, name, 256);
   const bool shift = Keys->ShiftDown();
+  // Once closing, a quit is already under way; anything else is left to the
+  // sender (its atom with it), which hands it to the next player.
+  if (!TakesHandOvers() &&
+      ArgumentRequest(forms::narrow(std::wstring(name, length)), !shift) != RequestKind::Close)
+    return;
   GlobalDeleteAtom(atom);
   // The sender deletes the atom itself unless we say we did.
   message.Result = 1;
