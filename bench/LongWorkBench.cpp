@@ -5,8 +5,17 @@
 //     station (a head that never ends) opens; each against a close at rest,
 //     from the close posted to the program's end;
 //   - a file handed over while a station opens, until it is treated,
-//     against the same hand-over at rest.
+//     against the same hand-over at rest;
+//   - the play switch of a 1 s song until the next song plays: with a
+//     second open waiting behind the open dialog, and with a rescan waiting
+//     behind the scan of a base folder of 8,000 folders (once), against the same
+//     with nothing waiting (a dialog still up after 5 s is cancelled, as a
+//     user would end the wait);
+//   - a close while an open waits during a 20,000-entry import, against a
+//     close at rest (a dialog still up 10 s after the close is cancelled).
 //   mms_peer.py tone.asf -- env SV_TEST_BIN=<build> wine player_long_work_bench.exe
+//   env SV_TEST_BIN=<build> wine player_long_work_bench.exe waiting   (the
+//   last three rows only; no peers needed)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +36,31 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// "/open" as the menu gives it: the main window's own message.
+constexpr UINT kOpenMenuMessage = WM_APP + 4;
+
+HWND DialogOf(DWORD process) {
+  for (HWND window = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); window;
+       window = FindWindowExW(nullptr, window, L"#32770", nullptr))
+    if (IsWindowVisible(window) && svtest::WindowProcess(window) == process) return window;
+  return nullptr;
+}
+
+BOOL CALLBACK FindTree(HWND window, LPARAM data) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (std::wstring(name) != L"SysTreeView32") return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
+
+std::string StateValue(const std::string& reply, const std::string& key) {
+  const std::size_t at = reply.find(key + "=");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + key.size() + 1;
+  return reply.substr(start, reply.find('\n', start) - start);
 }
 
 class LongWorkBench : public PlayerProgram {
@@ -63,6 +97,158 @@ class LongWorkBench : public PlayerProgram {
     double best = 1e12;
     for (int round = 0; round < kRounds; ++round) best = std::min(best, measure());
     return best;
+  }
+
+  // From the play switch of a 1 s song to the next song playing; dialogs
+  // still up 5 s after the switch are cancelled.
+  double NextSongMs() {
+    const auto start = Clock::now();
+    auto answer = client.Request(appWindow, {"click", "Form1", "SpdBtnPlay"});
+    if (!answer || !answer->ok) return 1e12;
+    svtest::WaitUntil(
+        [&] {
+          if (MsSince(start) > 5000)
+            if (HWND dialog = DialogOf(player->Id())) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+          const auto state = State();
+          return state.count("CurrentIndex") && state.at("CurrentIndex") == "1" && state.at("Playing") == "1";
+        },
+        120000);
+    return MsSince(start);
+  }
+
+  void PrepareSongs(const std::string& extra) {
+    Prepare(std::string(kNoSound) + extra, "#EXTM3U\r\na.wav\r\nb.wav\r\nb.wav\r\n");
+    Place("a.wav");
+    Place("long.wav", "b.wav");
+  }
+
+  void EndDialogs() {
+    while (HWND dialog = DialogOf(player->Id())) {
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      svtest::WaitUntil([&] { return !IsWindow(dialog); }, 10000);
+    }
+  }
+
+  double BehindOpenMs(bool waiting) {
+    PrepareSongs("");
+    Start();
+    watcher.reset();
+    if (waiting) {
+      PostMessageW(mainWindow, kOpenMenuMessage, 0, 0);
+      svtest::WaitUntil([&] { return DialogOf(player->Id()) != nullptr; }, 30000);
+      PostMessageW(mainWindow, kOpenMenuMessage, 0, 0);
+      WaitFor("Held", "1");
+    }
+    const double ms = NextSongMs();
+    EndDialogs();
+    Quit();
+    return ms;
+  }
+
+  double BehindRescanMs(bool waiting) {
+    const std::filesystem::path wide = folder / "wide";
+    if (waiting)
+      for (int i = 0; i < 8000; ++i) std::filesystem::create_directories(wide / std::to_string(i));
+    PrepareSongs(waiting ? "[REPERTOIRES]\r\n0=" + svtest::PathToUtf8(wide) + "\\\r\n" : "");
+    Start();
+    double ms = 1e12;
+    if (!waiting) {
+      ms = NextSongMs();
+    } else {
+      svtest::ProgramUnderTest show(program, {"/show"});
+      // The rescan is asked inside the answer to a state request that finds
+      // the scan running; the play switch once it waits.
+      int step = 0;
+      client.WhileReplying = [&](const std::string& reply) {
+        const std::string work = StateValue(reply, "Work");
+        if (step == 0 && work.find("TreeScan") != std::string::npos) {
+          step = 1;
+          HWND tree = nullptr;
+          EnumChildWindows(mainWindow, &FindTree, reinterpret_cast<LPARAM>(&tree));
+          PostMessageW(tree, WM_KEYDOWN, VK_F5, 0);
+        } else if (step == 1 && work.find("TreeScan") != std::string::npos && StateValue(reply, "Held") == "1") {
+          step = 2;
+        }
+      };
+      svtest::WaitUntil(
+          [&] {
+            State();
+            return step == 2 || !player->Running();
+          },
+          120000);
+      client.WhileReplying = nullptr;
+      if (step == 2) ms = NextSongMs();
+      WaitFor("Held", "0", 180000);
+      WaitFor("TreeComplete", "1", 180000);
+    }
+    Quit();
+    std::filesystem::remove_all(wide);
+    return ms;
+  }
+
+  // From the close to the program's end, with an open waiting during a long
+  // import; a dialog still up 10 s after the close is cancelled.
+  double QuitBehindOpenMs() {
+    Prepare(kNoSound);
+    Place("a.wav");
+    std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
+    for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
+    folder.Write("big.pls", pls);
+    Start();
+    watcher.reset();
+    Clock::time_point posted{};
+    client.WhileReplying = [&](const std::string& state) {
+      if (posted != Clock::time_point{} || state.find("Work=Import") == std::string::npos) return;
+      posted = Clock::now();
+      PostMessageW(mainWindow, kOpenMenuMessage, 0, 0);
+      PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+    };
+    svtest::LaunchOptions options;
+    options.workingFolder = folder.Path();
+    svtest::ProgramUnderTest second(program, {PathOf("big.pls")}, options);
+    svtest::WaitUntil(
+        [&] {
+          State();
+          return posted != Clock::time_point{} || !player->Running();
+        },
+        120000);
+    client.WhileReplying = nullptr;
+    bool ended = false;
+    svtest::WaitUntil(
+        [&] {
+          if (MsSince(posted) > 10000)
+            if (HWND dialog = DialogOf(player->Id())) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+          ended = !player->Running();
+          return ended;
+        },
+        120000);
+    const double ms = posted == Clock::time_point{} ? 1e12 : MsSince(posted);
+    if (!ended) player->Kill();
+    player->WaitForExit(10000);
+    second.WaitForExit(30000);
+    return ms;
+  }
+
+  void RunWaiting() {
+    const double rest = Best([&] {
+      Prepare(kNoSound, "#EXTM3U\r\na.wav\r\n");
+      Place("long.wav", "a.wav");
+      Start();
+      Second({"/play"});
+      return CloseMs();
+    });
+    const double quitBehindOpen = Best([&] { return QuitBehindOpenMs(); });
+    const double alone = Best([&] { return BehindOpenMs(false); });
+    const double behindOpen = Best([&] { return BehindOpenMs(true); });
+    // Once: each round scans the base folder twice.
+    const double behindRescan = BehindRescanMs(true);
+    std::printf("next song after a 1 s song: alone %.0f ms, behind a waiting open %.0f ms, behind a waiting rescan "
+                "%.0f ms\n",
+                alone, behindOpen, behindRescan);
+    std::printf("close: at rest %.0f ms, with an open waiting during an import %.0f ms\n", rest, quitBehindOpen);
+    PrintBenchRow("next song after a 1 s song: second open waiting behind a dialog vs none", behindOpen, alone, "ms");
+    PrintBenchRow("next song after a 1 s song: rescan waiting during a scan vs none", behindRescan, alone, "ms");
+    PrintBenchRow("close with an open waiting during a 20,000-entry import vs at rest", quitBehindOpen, rest, "ms");
   }
 
   void Run() {
@@ -147,13 +333,18 @@ class LongWorkBench : public PlayerProgram {
     PrintBenchRow("close during a 20,000-entry import vs at rest", longImport, rest, "ms");
     PrintBenchRow("close while a hostile station opens vs at rest", hostile, rest, "ms");
     PrintBenchRow("hand-over of a file: during a station's open vs at rest", handOverOpening, handOverRest, "ms");
+    RunWaiting();
   }
 };
 
 }  // namespace
 }  // namespace playertest
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "waiting") {
+    playertest::LongWorkBench().RunWaiting();
+    return 0;
+  }
   if (playertest::PeerPort("HELD").empty()) {
     std::printf("run behind mms_peer.py\n");
     return 2;

@@ -120,11 +120,24 @@ void TTextTrayIcon::RedrawTextIcon() {
     MakeMaskedIcon(*textBitmap_, drawn, keyColour_);
   } else {
     const forms::ColourValue mask = TextIconKeyColour(color_, font_.Color());
+    // The icon's own mask tells what lies outside it: the soft edge of an
+    // icon with an alpha channel, blended with the colour under it, would
+    // otherwise show as a fringe of pixels around its shape.
+    forms::PixelBitmap outside(kIconSize, kIconSize);
+    {
+      forms::BitmapPainter surface(outside);
+      surface.FillRect(kWholeIcon, RGB(255, 255, 255));
+      DrawIconEx(surface.DC(), 0, 0, backgroundIcon_.Handle(), kIconSize, kIconSize, 0, nullptr, DI_MASK);
+    }
     forms::PixelBitmap combined(kIconSize, kIconSize);
     {
       forms::BitmapPainter surface(combined);
       surface.FillRect(kWholeIcon, forms::ToColorRef(mask));
       surface.DrawIcon(backgroundIcon_.Handle(), 0, 0, kIconSize, kIconSize);
+      GdiFlush();
+      for (int y = 0; y < kIconSize; ++y)
+        for (int x = 0; x < kIconSize; ++x)
+          if ((outside.Pixel(x, y) & 0xFFFFFF) != 0) combined.SetPixel(x, y, forms::ToColorRef(mask));
       surface.DrawTransparent(*textBitmap_, 0, 0, forms::ToColorRef(keyColour_));
     }
     signature = Signature(combined, mask);

@@ -35,6 +35,7 @@ constexpr std::array<std::array<Verdict, kWorkKinds>, kRequestKinds> kTable{{
     /* Drop           */ {W, W, W, R, R, W, R, R},
     /* ListCommand    */ {W, W, W, R, R, W, R, R},
     /* TreeCommand    */ {W, W, W, W, R, W, R, R},
+    /* TreeRescan     */ {W, W, W, W, R, W, R, R},
     /* SearchStart    */ {W, W, W, W, W, W, R, R},
     /* SearchResult   */ {W, W, W, R, R, W, R, R},
     /* TagSave        */ {W, W, W, R, R, W, R, R},
@@ -45,7 +46,50 @@ constexpr std::array<std::string_view, kWorkKinds> kWorkNames{
     "Startup", "Import", "SongChange", "TreeScan", "Search", "TagWrite", "NetCheck", "Dialog"};
 constexpr std::array<std::string_view, kRequestKinds> kRequestNames{
     "EndOfSong", "StationFailed", "Close",       "PlayItem",    "AppendItem",   "Transport", "Show",          "Open",
-    "Drop",      "ListCommand",   "TreeCommand", "SearchStart", "SearchResult", "TagSave",   "SettingsChange"};
+    "Drop",      "ListCommand",   "TreeCommand", "TreeRescan",  "SearchStart",  "SearchResult", "TagSave",
+    "SettingsChange"};
+
+// What a request acts on, for its order among waiting requests.
+enum Subject : unsigned {
+  kList = 1U << 0,      // the list's entries
+  kPlaying = 1U << 1,   // what plays and the current entry
+  kTree = 1U << 2,      // the folder tree
+  kSearch = 1U << 3,    // the search window's walk
+  kSettings = 1U << 4,  // skin, language and options
+  kWindow = 1U << 5,    // the main window shown or hidden
+  kTagFiles = 1U << 6,  // the files under the tag editor
+};
+
+struct Reach {
+  unsigned reads;
+  unsigned changes;
+  bool opensDialog;
+};
+
+// One row per request, in the enum's order. Two waiting requests keep their
+// order when either changes what the other reads or changes; any other
+// pair runs as the table lets each. So an end of song, a transport switch
+// and a show never wait behind a second open (it changes nothing before
+// the user answers: the choice goes in as work of its own), a tree rescan
+// or a search; a close holds up nothing while it waits.
+constexpr std::array<Reach, kRequestKinds> kReach{{
+    /* EndOfSong      */ {kList | kPlaying, kPlaying, false},
+    /* StationFailed  */ {kList | kPlaying, kPlaying, false},
+    /* Close          */ {0, 0, false},
+    /* PlayItem       */ {kList | kPlaying, kList | kPlaying, false},
+    /* AppendItem     */ {kList | kPlaying, kList | kPlaying, false},
+    /* Transport      */ {kList | kPlaying, kPlaying, false},
+    /* Show           */ {kWindow, kWindow, false},
+    /* Open           */ {0, 0, true},
+    /* Drop           */ {kList | kPlaying, kList | kPlaying, false},
+    /* ListCommand    */ {kList | kPlaying, kList | kPlaying, false},
+    /* TreeCommand    */ {kTree | kList | kPlaying, kList | kPlaying, false},
+    /* TreeRescan     */ {kTree | kSettings, kTree, false},
+    /* SearchStart    */ {kSearch, kSearch, false},
+    /* SearchResult   */ {kList | kPlaying, kList, false},
+    /* TagSave        */ {kList | kTagFiles, kList | kTagFiles, false},
+    /* SettingsChange */ {kSettings | kList, kSettings | kList, false},
+}};
 
 }  // namespace
 
@@ -53,18 +97,31 @@ Verdict Decide(WorkKind work, RequestKind request) {
   return kTable[static_cast<std::size_t>(request)][static_cast<std::size_t>(work)];
 }
 
+bool HeldBehind(RequestKind earlier, RequestKind later) {
+  const Reach& first = kReach[static_cast<std::size_t>(earlier)];
+  const Reach& second = kReach[static_cast<std::size_t>(later)];
+  return (first.changes & (second.reads | second.changes)) != 0 || (second.changes & first.reads) != 0;
+}
+
+bool OpensDialog(RequestKind request) { return kReach[static_cast<std::size_t>(request)].opensDialog; }
+
 std::string_view WorkName(WorkKind work) { return kWorkNames[static_cast<std::size_t>(work)]; }
 std::string_view RequestName(RequestKind request) { return kRequestNames[static_cast<std::size_t>(request)]; }
 
 WorkGate::Scope::Scope(WorkGate& gate, WorkKind kind, Action onEnd) : gate_(gate), id_(gate.nextId_++) {
   gate_.works_.push_back(Work{id_, kind, std::move(onEnd)});
   // A request that waits to end such work (a close behind a hand-over) ends
-  // this one too.
+  // this one too, through its own end action.
+  bool end = false;
   for (const Pending& waiting : gate_.waiting_)
-    if (Decide(kind, waiting.request) == Verdict::EndThenRun) {
-      gate_.works_.back().endRequested = true;
-      break;
-    }
+    if (Decide(kind, waiting.request) == Verdict::EndThenRun) end = true;
+  if (end) {
+    gate_.works_.back().endRequested = true;
+    if (const Action onEnd = gate_.works_.back().onEnd) onEnd();
+  }
+  // Its loop lets messages run: what waits and may run during it (an end of
+  // song while a dialog shows) runs from there.
+  if (!gate_.waiting_.empty() && gate_.OnRunnable) gate_.OnRunnable();
 }
 
 WorkGate::Scope::~Scope() { gate_.Ended(id_); }
@@ -115,13 +172,25 @@ void WorkGate::Run(RequestKind request, const Action& action) {
   if (action) action();
 }
 
+bool WorkGate::HeldByWaiting(RequestKind request, std::size_t count) const {
+  for (std::size_t i = 0; i < count && i < waiting_.size(); ++i)
+    if (HeldBehind(waiting_[i].request, request)) return true;
+  return false;
+}
+
+bool WorkGate::CloseWaits() const {
+  return std::any_of(waiting_.begin(), waiting_.end(),
+                     [](const Pending& waiting) { return waiting.request == RequestKind::Close; });
+}
+
 bool WorkGate::Admit(RequestKind request, Action action) {
   if (sealed_ || closing_) return false;
+  if (OpensDialog(request) && CloseWaits()) return false;
+  // A dialog still to open would hold the close once it runs.
+  if (request == RequestKind::Close)
+    std::erase_if(waiting_, [](const Pending& waiting) { return OpensDialog(waiting.request); });
   const Verdict verdict = Judge(request);
-  // A close that waits for work to end holds nothing up meanwhile.
-  const bool behind = std::any_of(waiting_.begin(), waiting_.end(),
-                                  [](const Pending& waiting) { return waiting.request != RequestKind::Close; });
-  if (verdict == Verdict::RunNow && (!behind || request == RequestKind::Show)) {
+  if (verdict == Verdict::RunNow && !HeldByWaiting(request, waiting_.size())) {
     Run(request, action);
     return true;
   }
@@ -134,16 +203,28 @@ bool WorkGate::Admit(RequestKind request, Action action) {
 }
 
 void WorkGate::Drain() {
-  while (!waiting_.empty() && !sealed_ && !closing_) {
-    const RequestKind request = waiting_.front().request;
-    if (Judge(request) != Verdict::RunNow) {
-      EndWorksFor(request);
-      return;
+  // An action may let messages run and come back here: after each one the
+  // queue is looked at afresh.
+  bool ran = true;
+  while (ran && !sealed_ && !closing_) {
+    ran = false;
+    for (std::size_t i = 0; i < waiting_.size(); ++i) {
+      const RequestKind request = waiting_[i].request;
+      if (Judge(request) != Verdict::RunNow || HeldByWaiting(request, i)) continue;
+      Action action = std::move(waiting_[i].action);
+      waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+      Run(request, action);
+      ran = true;
+      break;
     }
-    Action action = std::move(waiting_.front().action);
-    waiting_.pop_front();
-    Run(request, action);
   }
+  if (sealed_ || closing_) return;
+  // What still waits ends the works it may end (a close behind a song change
+  // ends the import around it).
+  std::vector<RequestKind> ending;
+  for (const Pending& waiting : waiting_)
+    if (Judge(waiting.request) != Verdict::RunNow) ending.push_back(waiting.request);
+  for (const RequestKind request : ending) EndWorksFor(request);
 }
 
 bool WorkGate::Running(WorkKind kind) const {

@@ -4,9 +4,10 @@
 // dialog and the start-up all let pending messages run, so requests arrive
 // in the middle of them. One table decides for each request and each kind
 // of work whether the request runs now, waits until the work has ended
-// (then runs in its order of arrival, exactly once), or ends the work and
-// then runs. Every long piece of work declares itself with a scope; every
-// entry point hands its request to the gate.
+// (then runs exactly once), or ends the work and then runs. A second table
+// says what each request acts on: waiting requests keep their order only
+// where one changes what another acts on. Every long piece of work declares
+// itself with a scope; every entry point hands its request to the gate.
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -38,18 +39,26 @@ enum class RequestKind {
   Open,            // "/open" and the open-file command: the open dialog
   Drop,            // a name dropped on the window
   ListCommand,     // the list's keys and menu commands (play, remove, refresh)
-  TreeCommand,     // the folder tree's clicks, menu commands and rescans
+  TreeCommand,     // the folder tree's menu commands that play or append
+  TreeRescan,      // the folder tree built again from its base folders (F5)
   SearchStart,     // the search window's search button
   SearchResult,    // a match found by the search, appended to the list
   TagSave,         // the tag editor's save and copy buttons
   SettingsChange,  // skin, language and options changes, "/skin:"
 };
-inline constexpr std::size_t kRequestKinds = 15;
+inline constexpr std::size_t kRequestKinds = 16;
 
 enum class Verdict { RunNow, Wait, EndThenRun };
 
 // The table's answer for one request during one kind of work.
 Verdict Decide(WorkKind work, RequestKind request);
+
+// Whether a request that may run now must still wait behind an earlier one
+// that waits: when either changes what the other acts on.
+bool HeldBehind(RequestKind earlier, RequestKind later);
+// A request that opens a modal dialog: dropped once a close waits, since
+// the dialog would hold the close until the user answers.
+bool OpensDialog(RequestKind request);
 
 std::string_view WorkName(WorkKind work);
 std::string_view RequestName(RequestKind request);
@@ -59,7 +68,9 @@ class WorkGate {
   using Action = std::function<void()>;
 
   // A long piece of work for as long as it lives. `onEnd` is what asks it
-  // to end early (a cancel, a flag its loop reads); EndRequested tells.
+  // to end early (a cancel, a flag its loop reads); EndRequested tells. Work
+  // that starts while a request waits to end such work (a close) is asked
+  // at once, and should check EndRequested before it shows anything.
   class Scope {
    public:
     Scope(WorkGate& gate, WorkKind kind, Action onEnd = {});
@@ -77,15 +88,14 @@ class WorkGate {
   // message, so that they run from its message loop).
   std::function<void()> OnRunnable;
 
-  // Runs the action now when the table lets it, else keeps it for later
-  // (ending the works that the table says end). Requests keep their order:
-  // one that may run while earlier ones still wait goes behind them, except
-  // a Show, which never waits for them, and but for a close, which holds up
-  // nothing while it waits. After a close has been let through, nothing
+  // Runs the action now when the table lets it and no earlier waiting
+  // request holds it (HeldBehind), else keeps it for later (ending the
+  // works that the table says end). Once a close waits, a request that
+  // opens a dialog is dropped; after a close has been let through, nothing
   // more is taken. True when it ran now.
   bool Admit(RequestKind request, Action action);
-  // Runs, in order, the waiting requests that may run now; stops at the
-  // first that must still wait.
+  // Runs the waiting requests that may run now, each in its turn among
+  // those it is held behind; the others keep waiting.
   void Drain();
 
   bool Working() const { return !works_.empty(); }
@@ -111,6 +121,9 @@ class WorkGate {
   // RunNow when every work allows it; else Wait, or EndThenRun when no work
   // makes it wait but some must end first.
   Verdict Judge(RequestKind request) const;
+  // Held behind one of the first `count` waiting requests.
+  bool HeldByWaiting(RequestKind request, std::size_t count) const;
+  bool CloseWaits() const;
   void EndWorksFor(RequestKind request);
   void Run(RequestKind request, const Action& action);
   void Ended(std::size_t id);

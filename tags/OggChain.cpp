@@ -1,5 +1,8 @@
 #include "tags/OggChain.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +14,21 @@ namespace sv::tags {
 namespace {
 
 constexpr std::size_t kIdPacketSize = 30;
+constexpr std::size_t kHeaderMagic = 7;  // the packet type and "vorbis"
 // Setup headers of common encoders stay far below this.
 constexpr std::size_t kMaxSetupPacket = 4 * 1024 * 1024;
 constexpr std::size_t kMaxModes = 64;
 constexpr std::size_t kModeBits = 41;  // block flag, window type, transform type, mapping
+constexpr std::uint32_t kMinRate = 1000;
+constexpr std::uint32_t kMaxRate = 384000;
+// The last page is looked for first in the bytes where the last page of
+// common encoders lies whole (their pages stay under 4.5 KB), then in the
+// last 12,060 bytes.
+constexpr std::uint64_t kTailFirst = 6144;
+constexpr std::uint64_t kTailSearch = 12060;
+constexpr std::uint64_t kCrcBudget = 1024 * 1024;
+// The largest page there is.
+constexpr std::uint64_t kMaxPage = kOggHeaderSize + kOggMaxSegments + kOggMaxSegments * 255;
 
 // Bits as Vorbis packs them: least significant first.
 struct Bits {
@@ -57,7 +71,8 @@ std::vector<bool> ModeBlockFlags(std::string_view setup) {
 
 // One stream of the chain. Its packets are followed up to its first audio
 // page with a granule position, which tells where its first sample stands;
-// after that only the page headers are read.
+// after that only the page headers are read. Of each packet only what is
+// looked at is kept.
 class Link {
  public:
   explicit Link(std::uint32_t serial) : serial_(serial) {}
@@ -68,9 +83,8 @@ class Link {
   void Feed(const OggPage& page, std::string_view body) {
     std::size_t at = 0;
     for (const std::uint8_t lace : page.lacing) {
-      const bool keep = packets_ == 0 || (packets_ == 2 && packet_.size() < kMaxSetupPacket) ||
-                        (packets_ > 2 && packet_.empty());
-      if (keep) packet_.append(body.substr(at, lace));
+      const std::size_t keep = Kept();
+      if (packet_.size() < keep) packet_.append(body.substr(at, std::min<std::size_t>(lace, keep - packet_.size())));
       at += lace;
       if (lace < 255) EndPacket();
     }
@@ -84,22 +98,38 @@ class Link {
 
   void Granule(std::uint64_t granule) { last_ = granule; }
 
-  double Seconds() const {
-    if (!started_ || rate_ == 0 || last_ < start_) return 0.0;
-    return static_cast<double>(last_ - start_) / rate_;
-  }
+  bool Plays() const { return VorbisIdPlays(id_) && comment_ && setup_ && started_ && last_ > start_; }
+  double Seconds() const { return Plays() ? static_cast<double>(last_ - start_) / LoadLE32(id_.data() + 12) : 0.0; }
+  const std::string& Id() const { return id_; }
 
  private:
+  // How much of the packet under way is kept: the identification header
+  // whole, the type of the comment header, the setup header for its modes
+  // and the first byte of audio packets, which holds the mode.
+  std::size_t Kept() const {
+    switch (packets_) {
+      case 0: return kIdPacketSize;
+      case 1: return kHeaderMagic;
+      case 2: return kMaxSetupPacket;
+      default: return 1;
+    }
+  }
+
   void EndPacket() {
     const std::string_view p = packet_;
-    if (packets_ == 0 && p.size() >= kIdPacketSize && p.compare(0, 7, "\x01vorbis") == 0) {
-      rate_ = LoadLE32(p.data() + 12);
-      const auto sizes = static_cast<unsigned char>(p[28]);
-      blocks_[0] = 1u << (sizes & 0x0F);
-      blocks_[1] = 1u << (sizes >> 4);
-    } else if (packets_ == 2 && p.compare(0, 7, "\x05vorbis") == 0) {
-      modes_ = ModeBlockFlags(p.substr(7));
-    } else if (packets_ > 2 && !p.empty() && (p[0] & 1) == 0 && !modes_.empty()) {
+    if (packets_ == 0) {
+      id_ = packet_;
+      if (p.size() >= kIdPacketSize && p.compare(0, kHeaderMagic, "\x01vorbis") == 0) {
+        const auto sizes = static_cast<unsigned char>(p[28]);
+        blocks_[0] = 1u << (sizes & 0x0F);
+        blocks_[1] = 1u << (sizes >> 4);
+      }
+    } else if (packets_ == 1) {
+      comment_ = p == std::string_view("\x03vorbis", kHeaderMagic);
+    } else if (packets_ == 2) {
+      setup_ = p.compare(0, kHeaderMagic, "\x05vorbis") == 0;
+      if (setup_) modes_ = ModeBlockFlags(p.substr(kHeaderMagic));
+    } else if (!p.empty() && (p[0] & 1) == 0 && !modes_.empty()) {
       // Every audio packet but the first gives a quarter of each of its own
       // and the previous packet's blocks.
       const unsigned mode = Bits{p}.Field(1, BitsFor(modes_.size() - 1));
@@ -114,7 +144,9 @@ class Link {
   }
 
   std::uint32_t serial_;
-  std::uint32_t rate_ = 0;
+  std::string id_;
+  bool comment_ = false;
+  bool setup_ = false;
   unsigned blocks_[2] = {0, 0};
   std::vector<bool> modes_;
   std::string packet_;
@@ -126,11 +158,97 @@ class Link {
   std::uint64_t last_ = 0;
 };
 
+// Looks through `bytes`, which end the file at `base` + their size, from
+// their end. Tells whether they hold any page header at all.
+bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, OggTail& tail) {
+  // The headers are found forwards, where the search is fast, and looked
+  // at backwards.
+  std::vector<std::size_t> marks;
+  for (std::size_t at = bytes.find("OggS"); at != std::string_view::npos; at = bytes.find("OggS", at + 1))
+    marks.push_back(at);
+  bool sawHeader = false;
+  std::uint64_t largest = 0;  // the largest whole page of the last page's stream
+  // Bytes whose checksum may still be worked out: "OggS" laid over and over
+  // would otherwise cost the window's size for every one of them.
+  std::uint64_t budget = kCrcBudget;
+  for (auto mark = marks.rbegin(); mark != marks.rend() && !tail.showsChain; ++mark) {
+    const std::string_view at = bytes.substr(*mark);
+    OggPage page;
+    if (!ParseOggPageHeader(at, page)) continue;
+    sawHeader = true;
+    if (page.HeaderSize() + page.BodySize() > at.size()) continue;  // cut short by the end
+    const std::string_view body = at.substr(page.HeaderSize(), page.BodySize());
+    // The checksum is worked out only for a page that would count, since
+    // "OggS" may stand inside audio data.
+    const auto holds = [&] {
+      const std::uint64_t length = page.HeaderSize() + page.BodySize();
+      if (length > budget) return false;
+      budget -= length;
+      return OggPageCrcValid(page, body);
+    };
+    if (!tail.found) {
+      if (page.granule != kOggNoGranule && holds()) {
+        tail.found = true;
+        tail.offset = base + *mark;
+        tail.serial = page.serial;
+        tail.sequence = page.sequence;
+        tail.granule = page.granule;
+        largest = page.HeaderSize() + page.BodySize();
+      } else if ((page.flags & kOggFirstPage) && holds()) {
+        tail.showsChain = true;
+      }
+      continue;
+    }
+    if (page.serial == tail.serial) largest = std::max(largest, page.HeaderSize() + page.BodySize());
+    const bool granuleAbove = page.granule != kOggNoGranule && page.granule > tail.granule;
+    const bool goesBack = page.serial == tail.serial && (page.sequence >= tail.sequence || granuleAbove);
+    if (((page.flags & kOggFirstPage) || goesBack) && holds()) tail.showsChain = true;
+  }
+  if (!tail.found) return sawHeader;
+  const std::uint64_t before = tail.offset - offset;
+  if (before > std::uint64_t{tail.sequence} * kMaxPage) tail.showsChain = true;
+  // A quarter more than the pages at the end would fill; encoders' pages
+  // differ far less along a stream.
+  tail.mayRestart = before / 5 * 4 > std::uint64_t{tail.sequence} * largest;
+  return sawHeader;
+}
+
 }  // namespace
 
-TagStatus OggChainSeconds(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, double& seconds) {
-  seconds = 0;
-  std::vector<Link> links;
+bool VorbisIdPlays(std::string_view id) {
+  if (id.size() < kIdPacketSize || id.compare(0, kHeaderMagic, "\x01vorbis") != 0) return false;
+  const std::uint32_t rate = LoadLE32(id.data() + 12);
+  return id[11] != 0 && rate >= kMinRate && rate <= kMaxRate;
+}
+
+TagStatus ReadOggTail(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggTail& tail) {
+  tail = OggTail{};
+  offset = std::min(offset, size);
+  // A small file is looked at whole: it was read whole already.
+  const std::uint64_t first = size <= kOggSmallFile ? kOggSmallFile : kTailFirst;
+  for (const std::uint64_t window : {first, kTailSearch, 2 * kMaxPage}) {
+    if (window < first) continue;
+    const auto n = static_cast<std::size_t>(std::min(size - offset, window));
+    // Not cleared first: the read fills it or fails.
+    const auto bytes = std::make_unique_for_overwrite<char[]>(n);
+    if (!ReadExact(file, size - n, bytes.get(), n)) return TagStatus::IoError;
+    tail = OggTail{};
+    const bool sawHeader = ScanTail(std::string_view(bytes.get(), n), size - n, offset, tail);
+    // Past the last 12,060 bytes, only for a page too large for them.
+    if (tail.found || n < window || (window >= kTailSearch && !sawHeader)) break;
+  }
+  return TagStatus::Ok;
+}
+
+TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggChainLength& chain) {
+  chain = OggChainLength{};
+  // Links follow each other, so each is summed once the next one begins.
+  std::optional<Link> link;
+  const auto close = [&] {
+    if (!link || !link->Plays()) return;
+    chain.seconds += link->Seconds();
+    if (chain.id.empty()) chain.id = link->Id();
+  };
   std::string body;
   for (std::uint64_t pos = offset;;) {
     OggPage page;
@@ -139,22 +257,23 @@ TagStatus OggChainSeconds(RandomAccessFile& file, std::uint64_t offset, std::uin
     if (read != TagStatus::Ok) break;
     pos = page.End();
     const bool first = (page.flags & kOggFirstPage) != 0;
-    if (!first && (links.empty() || page.serial != links.back().Serial())) continue;
+    if (!first && (!link || page.serial != link->Serial())) continue;
     if (first) {
-      if (body.compare(0, 7, "\x01vorbis", 7) != 0) continue;
-      links.emplace_back(page.serial);
+      if (body.compare(0, kHeaderMagic, "\x01vorbis", kHeaderMagic) != 0) continue;
+      close();
+      link.emplace(page.serial);
     }
-    if (links.back().NeedsBodies()) {
-      links.back().Feed(page, body);
+    if (link->NeedsBodies()) {
+      link->Feed(page, body);
     } else if (page.granule != kOggNoGranule) {
-      links.back().Granule(page.granule);
+      link->Granule(page.granule);
     }
   }
-  for (const Link& link : links) seconds += link.Seconds();
+  close();
   return TagStatus::Ok;
 }
 
-TagStatus OggSerialRestarts(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, const OggLastPage& last,
+TagStatus OggSerialRestarts(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, const OggTail& last,
                             bool& restarts) {
   constexpr int kProbes = 8;
   // A page starts within this of any place: the largest page there is.

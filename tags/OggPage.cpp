@@ -135,7 +135,7 @@ TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_
 }
 
 TagStatus ReadOggPacket(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize,
-                        std::size_t maxBytes, bool keepBodies, OggPacket& packet) {
+                        std::size_t maxBytes, bool keepBodies, OggPacket& packet, bool checkCrc) {
   packet = OggPacket{};
   std::uint64_t pos = offset;
   for (;;) {
@@ -156,7 +156,7 @@ TagStatus ReadOggPacket(RandomAccessFile& file, std::uint64_t offset, std::uint6
     std::string body;
     if (const TagStatus s = ReadOggPageBody(file, page, body); s != TagStatus::Ok) return s;
     packet.bytes.append(body, 0, length);
-    packet.crcValid = packet.crcValid && OggPageCrcValid(page, body);
+    if (checkCrc) packet.crcValid = packet.crcValid && OggPageCrcValid(page, body);
     if (keepBodies) packet.bodies.push_back(std::move(body));
     pos = page.End();
     packet.pages.push_back(std::move(page));

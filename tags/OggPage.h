@@ -75,7 +75,7 @@ struct OggPacket {
   std::size_t endSegment = 0;
   // The bodies of those pages, kept only when asked for.
   std::vector<std::string> bodies;
-  // Every page carrying it had a valid checksum.
+  // Every page carrying it had a valid checksum (when checked).
   bool crcValid = true;
 };
 
@@ -83,8 +83,9 @@ struct OggPacket {
 // `offset`. The pages must follow each other directly, share the first
 // page's serial, and each later one carry the continued flag. At most
 // `maxBytes` are gathered: a longer packet is Unsupported. Malformed when
-// the layout is broken or the file ends inside the packet.
+// the layout is broken or the file ends inside the packet. The checksums are
+// left unchecked when asked, as a title read does not need them.
 TagStatus ReadOggPacket(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize,
-                        std::size_t maxBytes, bool keepBodies, OggPacket& packet);
+                        std::size_t maxBytes, bool keepBodies, OggPacket& packet, bool checkCrc = true);
 
 }  // namespace sv::tags

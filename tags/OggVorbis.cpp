@@ -6,6 +6,7 @@
 #include "base/Ascii.h"
 #include "base/Utf.h"
 #include "tags/Bytes.h"
+#include "tags/HeadCachedFile.h"
 #include "tags/Id3v2Prefix.h"
 #include "tags/OggChain.h"
 #include "tags/OggPage.h"
@@ -20,52 +21,29 @@ namespace {
 constexpr std::size_t kMaxIdPacket = 64 * 1024;
 constexpr std::size_t kMaxCommentPacket = 16 * 1024 * 1024;
 constexpr std::size_t kIdPacketSize = 30;
-// The last page is looked for in this many bytes at the end of the file.
-constexpr std::uint64_t kGranuleSearch = 12060;
+// Read at once at a title read: the identification page and, in the files
+// of common encoders, the whole comment page.
+constexpr std::size_t kHeadRead = 4096;
 
 // What reading the headers found.
 struct Headers {
   std::uint64_t id3Size = 0;
   std::uint32_t serial = 0;
   std::string id;  // identification packet
+  std::uint64_t idEnd = 0;  // where its last page ends
   // Comment packet: NoTag when the stream has none where expected.
   TagStatus commentStatus = TagStatus::NoTag;
   OggPacket commentPacket;
   VorbisCommentPacket comment;
-  OggLastPage last;  // the last page with a granule position
+  OggTail tail;  // read for a title read only
 };
-
-// The granule position, serial and sequence number of the last page that
-// has one, found by looking backwards from the end for a page header. A
-// page of another stream than the first one counts only when it lies whole
-// in the bytes looked at and its checksum holds, so that "OggS" inside
-// audio data is not taken for one.
-TagStatus FindLastGranule(RandomAccessFile& file, std::uint64_t size, std::uint32_t serial, OggLastPage& last) {
-  last = OggLastPage{serial, 0, 0};
-  const auto n = static_cast<std::size_t>(std::min(size, kGranuleSearch));
-  std::string tail;
-  if (!ReadUpTo(file, size - n, n, tail) || tail.size() != n) return TagStatus::IoError;
-  for (std::size_t i = n >= kOggHeaderSize ? n - kOggHeaderSize + 1 : 0; i-- > 0;) {
-    if (tail[i] != 'O' || tail.compare(i, 4, "OggS") != 0) continue;
-    const std::string_view at = std::string_view(tail).substr(i);
-    OggPage page;
-    if (!ParseOggPageHeader(at, page) || page.granule == kOggNoGranule) continue;
-    if (page.serial != serial) {
-      const std::uint64_t length = page.HeaderSize() + page.BodySize();
-      if (length > at.size() || !OggPageCrcValid(page, at.substr(page.HeaderSize(), page.BodySize()))) continue;
-    }
-    last = OggLastPage{page.serial, page.sequence, page.granule};
-    break;
-  }
-  return TagStatus::Ok;
-}
 
 // Reads the identification and comment headers. NoTag when there is no
 // Vorbis stream; the comment's own outcome is in commentStatus.
 TagStatus ReadHeaders(RandomAccessFile& file, std::uint64_t size, bool keepBodies, Headers& h) {
   if (!LeadingId3v2Size(file, size, h.id3Size)) return TagStatus::IoError;
   OggPacket id;
-  const TagStatus idRead = ReadOggPacket(file, h.id3Size, size, kMaxIdPacket, false, id);
+  const TagStatus idRead = ReadOggPacket(file, h.id3Size, size, kMaxIdPacket, false, id, false);
   if (idRead == TagStatus::IoError) return idRead;
   if (idRead != TagStatus::Ok || id.bytes.size() < kIdPacketSize || id.bytes.compare(0, 7, "\x01vorbis", 7) != 0)
     return TagStatus::NoTag;
@@ -74,8 +52,11 @@ TagStatus ReadHeaders(RandomAccessFile& file, std::uint64_t size, bool keepBodie
 
   // The comment packet starts the page after the identification packet.
   const OggPage& idLast = id.pages.back();
+  h.idEnd = idLast.End();
   if (id.endSegment == idLast.lacing.size()) {
-    h.commentStatus = ReadOggPacket(file, idLast.End(), size, kMaxCommentPacket, keepBodies, h.commentPacket);
+    // Only a rewrite needs the checksums: it must not hide a damaged page.
+    h.commentStatus =
+        ReadOggPacket(file, idLast.End(), size, kMaxCommentPacket, keepBodies, h.commentPacket, keepBodies);
     if (h.commentStatus == TagStatus::IoError) return h.commentStatus;
     if (h.commentStatus == TagStatus::Ok) {
       h.commentStatus = h.commentPacket.pages.front().serial != h.serial
@@ -85,7 +66,7 @@ TagStatus ReadHeaders(RandomAccessFile& file, std::uint64_t size, bool keepBodie
       h.commentStatus = TagStatus::NoTag;  // no page where the comment belongs
     }
   }
-  return FindLastGranule(file, size, h.serial, h.last);
+  return TagStatus::Ok;
 }
 
 std::uint16_t TrackOf(std::string_view text) {
@@ -160,6 +141,7 @@ TagStatus WriteRebuilt(RandomAccessFile& source, std::uint64_t size, const Heade
 
 void TOggVorbis::ResetData() {
   FileSize = Samples = ID3v2Size = 0;
+  measured_ = false;
   ChannelModeID = 0;
   SampleRate = 0;
   BitRateNominal = 0;
@@ -179,30 +161,41 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   SizedFile opened;
   Headers h;
   status_ = OpenSized(fs_, path, opened);
-  if (status_ == TagStatus::Ok) status_ = ReadHeaders(*opened.file, opened.size, false, h);
-  // Each link of a chain restarts its granule positions, so a last page of
-  // another stream, or of the same one begun again, gives only the last
-  // link's length. Only then are the pages walked: an ordinary file is read
-  // at its two ends and at a few pages between. Without a last page the
-  // length comes from the nominal rate, as for any such file.
-  double chainSeconds = -1;
+  if (status_ != TagStatus::Ok) return false;
+  HeadCachedFile file(*opened.file, opened.size);
+  const bool loaded = file.Load(opened.size <= kOggSmallFile ? kOggSmallFile : kHeadRead);
+  status_ = loaded ? ReadHeaders(file, opened.size, false, h) : TagStatus::IoError;
+  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, h.idEnd, opened.size, h.tail);
+  // Each link of a chain restarts its granule positions, so the last page
+  // gives only the last link's length. The pages are walked only when the
+  // end shows more than one stream, or when pages looked up between show
+  // the first stream begun again, which is looked for only when the end
+  // leaves room for it; an ordinary file is read at its two ends. Without a
+  // last page the length comes from the nominal rate, as for any such file;
+  // a file whose pages show nothing that plays lasts 0.
   bool restarts = false;
-  if (status_ == TagStatus::Ok && h.last.serial == h.serial && h.last.granule > 0)
-    status_ = OggSerialRestarts(*opened.file, h.id3Size, opened.size, h.last, restarts);
-  if (status_ == TagStatus::Ok && (h.last.serial != h.serial || restarts))
-    status_ = OggChainSeconds(*opened.file, h.id3Size, opened.size, chainSeconds);
+  if (status_ == TagStatus::Ok && h.tail.found && h.tail.serial == h.serial && !h.tail.showsChain &&
+      h.tail.mayRestart)
+    status_ = OggSerialRestarts(file, h.id3Size, opened.size, h.tail, restarts);
+  OggChainLength chain;
+  const bool walk = h.tail.found && (h.tail.serial != h.serial || h.tail.showsChain || restarts);
+  if (status_ == TagStatus::Ok && walk) status_ = MeasureOggChain(file, h.id3Size, opened.size, chain);
   if (status_ != TagStatus::Ok) return false;
 
+  // The first link that plays tells the format, as the player shows it.
+  const std::string& id = chain.id.empty() ? h.id : chain.id;
   FileSize = opened.size;
-  ChannelModeID = static_cast<std::uint8_t>(h.id[11]);
-  SampleRate = LoadLE32(h.id.data() + 12);
+  ChannelModeID = static_cast<std::uint8_t>(id[11]);
+  SampleRate = LoadLE32(id.data() + 12);
   // The nominal rate is signed; 0 or less means "not set".
-  const auto nominal = static_cast<std::int32_t>(LoadLE32(h.id.data() + 20));
+  const auto nominal = static_cast<std::int32_t>(LoadLE32(id.data() + 20));
   BitRateNominal = static_cast<std::uint16_t>(nominal > 0 ? std::min(nominal / 1024, 65535) : 0);
-  Samples = h.last.granule;
-  if (chainSeconds >= 0) {
-    const double samples = std::round(chainSeconds * SampleRate);
+  measured_ = h.tail.found;
+  if (walk) {
+    const double samples = std::round(chain.seconds * SampleRate);
     Samples = samples < 1.8e19 ? static_cast<std::uint64_t>(samples) : UINT64_MAX;
+  } else if (h.tail.found && VorbisIdPlays(h.id)) {
+    Samples = h.tail.granule;
   }
   ID3v2Size = h.id3Size;
 
@@ -245,7 +238,7 @@ bool TOggVorbis::SaveTag(const std::string& path) {
 }
 
 double TOggVorbis::Duration() const {
-  if (Samples > 0) return SampleRate ? static_cast<double>(Samples) / SampleRate : 0.0;
+  if (Samples > 0 || measured_) return SampleRate ? static_cast<double>(Samples) / SampleRate : 0.0;
   if (BitRateNominal && ChannelModeID)
     return static_cast<double>(FileSize - ID3v2Size) / BitRateNominal / ChannelModeID / 125.0 * 2.0;
   return 0.0;

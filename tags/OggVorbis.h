@@ -44,8 +44,9 @@ class TOggVorbis {
   std::uint8_t ChannelModeID = 0;  // channel count
   std::uint32_t SampleRate = 0;
   std::uint16_t BitRateNominal = 0;  // nominal bit/s / 1024; 0 when unset
-  // Length in samples at SampleRate: the last granule position, or for a
-  // chained file its links' lengths summed.
+  // Length in samples at SampleRate: the last whole page's granule
+  // position, or for a chained file its playing links' lengths summed; 0
+  // when nothing plays.
   std::uint64_t Samples = 0;
   std::uint64_t ID3v2Size = 0;       // an ID3v2 tag in front of the Ogg data
   std::string Title, Artist, Album;
@@ -57,6 +58,9 @@ class TOggVorbis {
  private:
   FileSystem& fs_;
   TagStatus status_ = TagStatus::NoTag;
+  // Samples came from the pages, so 0 means nothing plays rather than
+  // nothing known.
+  bool measured_ = false;
 };
 
 }  // namespace sv::tags

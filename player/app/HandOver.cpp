@@ -7,15 +7,6 @@
 
 namespace player {
 
-HWND FindRunningMainWindow(DWORD waitMs) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    if (HWND window = FindWindowW(L"TForm1", L"Sorivanel")) return window;
-    if (GetTickCount() - start >= waitMs) return nullptr;
-    Sleep(50);
-  }
-}
-
 std::vector<std::string> FullPathArguments(const std::vector<std::string>& arguments) {
   std::vector<std::string> full;
   full.reserve(arguments.size());
@@ -38,19 +29,26 @@ std::vector<std::string> FullPathArguments(const std::vector<std::string>& argum
   return full;
 }
 
-void HandOverArguments(HWND target, const std::vector<std::string>& arguments) {
+std::size_t HandOverArguments(HWND target, const std::vector<std::string>& arguments) {
   DWORD process = 0;
   GetWindowThreadProcessId(target, &process);
   // Lets "/show" bring the window to the front.
   AllowSetForegroundWindow(process);
+  std::size_t handed = 0;
   for (const std::string& argument : arguments) {
-    if (!IsWindow(target)) return;
+    if (!IsWindow(target)) return handed;
     const ATOM atom = GlobalAddAtomW(forms::widen(argument).c_str());
-    if (atom == 0) continue;
-    const LRESULT taken = SendMessageW(target, WmEnvoiAtom(), atom, 0);
-    if (taken != 1) GlobalDeleteAtom(atom);
+    if (atom != 0) {
+      const LRESULT taken = SendMessageW(target, WmEnvoiAtom(), atom, 0);
+      if (taken != 1) {
+        GlobalDeleteAtom(atom);
+        return handed;
+      }
+    }
+    ++handed;
     forms::Application->ProcessMessages();
   }
+  return handed;
 }
 
 }  // namespace player

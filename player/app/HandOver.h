@@ -9,20 +9,16 @@
 
 namespace player {
 
-// The running instance's main window: class "TForm1" titled "Sorivanel" (its
-// application window and its info bubble bear the same title). It may be
-// created a moment after the application window: waits up to `waitMs`.
-HWND FindRunningMainWindow(DWORD waitMs);
-
 // The arguments with every relative path made full against this process's
 // current folder: the instance that treats them runs in another folder.
 // Switches and stream addresses stay as they are.
 std::vector<std::string> FullPathArguments(const std::vector<std::string>& arguments);
 
 // One message per argument, in order, each handled before the next is sent.
-// An atom the receiver did not take is deleted here, so none is left behind;
-// nothing is added once the target is gone. An argument too long for an
-// atom is skipped.
-void HandOverArguments(HWND target, const std::vector<std::string>& arguments);
+// An atom the receiver did not take is deleted here, so none is left behind.
+// Stops at the first argument that the target refuses (it is closing) or
+// that finds it gone; returns how many were handed over. An argument too
+// long for an atom counts as handed over: no player could take it.
+std::size_t HandOverArguments(HWND target, const std::vector<std::string>& arguments);
 
 }  // namespace player

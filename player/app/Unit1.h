@@ -33,6 +33,7 @@
 #include "forms/TreeView.h"
 #include "player/DisplayTitle.h"
 #include "player/FolderWalk.h"
+#include "player/HandedItems.h"
 #include "player/LongWork.h"
 #include "player/PlaylistFiles.h"
 #include "player/Settings.h"
@@ -82,6 +83,10 @@ class TForm1 : public forms::TForm {
   // Start-up, once before the message loop; Initialisation at the first showing.
   void Demarrage(const std::vector<std::string>& arguments);
   void Initialisation();
+  // From the close's first step on, hand-overs other than a quit are
+  // refused: the start that sent them waits for the next player.
+  std::function<void()> OnCloseAsked;
+  bool TakesHandOvers() const { return !CloseAsked && !Closed; }
 
   // The playback road.
   void ActiveFichier(int Index, std::int64_t Position, std::int64_t LengthB, float LengthT);
@@ -328,7 +333,8 @@ class TForm1 : public forms::TForm {
   void SaveOwnPlaylist(const std::vector<std::string>& lines);
   // Writes the settings the close saves; raises a notice instead when the
   // start-up could not read the file.
-  void SaveCloseSettings();
+  // `list`: the list saved with them, whose current entry they name.
+  void SaveCloseSettings(const ListToSave& list);
   void StartScrobbler(const StartupSettings& settings);
 
   // Cover preview.
@@ -375,9 +381,6 @@ class TForm1 : public forms::TForm {
     void Run(const std::function<void()>& afterEach);
     // The entries not added yet.
     std::vector<PlaylistEntry> Remaining() const;
-    // An entry's text when its tags are not read: the list's own, or the
-    // file name.
-    static std::string UntaggedText(const PlaylistEntry& entry);
 
    private:
     TForm1& form_;
@@ -432,9 +435,10 @@ class TForm1 : public forms::TForm {
   // Settings, tree cache, own playlist, extracted cover, each on its own:
   // what the start-up has read, once.
   void SaveState(Steps& steps);
-  // The own playlist's lines: the list, and what a running import has not
-  // added yet.
-  std::vector<std::string> OwnListLines() const;
+  // The list a close saves: the list, what a running import has not added
+  // yet, and what the hand-overs still waiting would make of it.
+  ListToSave ListForClose() const;
+  WaitingHandOvers HandOversWaiting;
   // How far this run got with a file that the close writes back: one the
   // start-up has not read yet is not written (a close during a start-up
   // box), one it could not read is never replaced.
@@ -488,19 +492,27 @@ class TForm1 : public forms::TForm {
   int CddbTimerTicks = 0;  // for the tests: the lookup timer's ticks
 
   WorkGate Gate;
+  // From the window's creation to the end of the start-up: a request that
+  // reaches the window first (a hand-over is taken wherever the thread
+  // waits on another process, even before the start-up begins) waits for it.
+  std::optional<Work> StartupWork;
   bool StartupDone = false;
   // Stations being opened, and what the open of the current entry is for:
-  // the walk it belongs to and the play request it answers (PlaySerial
-  // moves on with every request that changes what plays).
+  // the play request it answers (PlaySerial moves on with every request
+  // that changes what plays), the station asked for, and the walk it
+  // belongs to (whose start a list edit keeps in place).
   std::unique_ptr<StationOpens> Stations;
   struct StationWalk {
     std::uint32_t Ticket = 0;
     unsigned Serial = 0;
+    std::string Path;
     int Start = 0;
-    int Index = 0;
     bool ShowBubble = false;
   };
   std::optional<StationWalk> PendingStation;
+  // The pending walk still answers what plays: the same request, nothing
+  // playing, and its station the current entry.
+  bool StationStillWanted() const;
   unsigned PlaySerial = 0;
   WindowLayout SavedLayout;    // as read at the first showing
   bool Closed = false;

@@ -12,6 +12,7 @@
 #include "forms/Wide.h"
 #include "net/win32/Scrobbler.h"
 #include "player/PlaylistFiles.h"
+#include "player/app/HandedContent.h"
 #include "player/app/StationOpens.h"
 #include "player/app/Steps.h"
 #include "player/app/Unit1.h"
@@ -61,26 +62,32 @@ void TForm1::FormCloseQuery(forms::TComponent*, bool& CanClose) {
   }
   if (CloseAsked) return;
   CloseAsked = true;
+  if (OnCloseAsked) OnCloseAsked();
   Request(RequestKind::Close, [this] {
     CloseAdmitted = true;
     PostMessageW(Handle(), WM_CLOSE, 0, 0);
   });
 }
 
-std::vector<std::string> TForm1::OwnListLines() const {
-  std::vector<std::string> paths = Playlist;
-  std::vector<std::string> texts;
-  for (int i = 0; i < ListBox1->Count(); ++i) texts.push_back(ListBox1->Item(i));
+ListToSave TForm1::ListForClose() const {
+  ListToSave list{Playlist, {}, CurrentIndex};
+  for (int i = 0; i < ListBox1->Count(); ++i) list.Texts.push_back(ListBox1->Item(i));
   // A list whose import could not finish (the end of the session) is saved
   // whole: the entries not added yet as the list names them.
   if (RunningImport) {
-    texts.resize(paths.size());
+    list.Texts.resize(list.Paths.size());
     for (const PlaylistEntry& entry : RunningImport->Remaining()) {
-      paths.push_back(entry.Path);
-      texts.push_back(ListImport::UntaggedText(entry));
+      list.Paths.push_back(entry.Path);
+      list.Texts.push_back(UntaggedText(entry));
     }
   }
-  return OwnPlaylistLines(paths, texts, ExeFolder);
+  // So are the hand-overs that wait behind it, as their turn would treat
+  // them; once the close has run, those left will never run.
+  if (Closed || Gate.Closing()) return list;
+  const std::function<int(int)> shuffle = MenuShuffle->Checked ? std::function<int(int)>(RandomIndex) : nullptr;
+  for (const HandedItem& item : HandOversWaiting.Items())
+    ApplyHandedItem(list, item, ReadHandedContent(item, SupportedExtensions), shuffle);
+  return list;
 }
 
 void TForm1::SaveState(Steps& steps) {
@@ -92,22 +99,29 @@ void TForm1::SaveState(Steps& steps) {
   }
   // Values the start-up has not put in place yet would replace the user's
   // with the defaults.
-  if (SettingsRead != FileRead::NotYet && !SettingsSaved) {
-    SettingsSaved = true;
-    steps.Run([this] { SaveCloseSettings(); });
-  }
-  // A list that could not be read at the start is never replaced; when this
-  // run made one, it goes beside it.
-  if (OwnListRead != FileRead::NotYet && !OwnListSaved) {
-    OwnListSaved = true;
-    if (OwnListRead == FileRead::Whole || !Playlist.empty() || RunningImport)
-      steps.Run([this] { SaveOwnPlaylist(OwnListLines()); });
+  const bool settings = SettingsRead != FileRead::NotYet && !SettingsSaved;
+  const bool ownList = OwnListRead != FileRead::NotYet && !OwnListSaved;
+  if (settings || ownList) {
+    // The current entry is saved with the list it counts in.
+    const ListToSave list = ListForClose();
+    if (settings) {
+      SettingsSaved = true;
+      steps.Run([this, &list] { SaveCloseSettings(list); });
+    }
+    // A list that could not be read at the start is never replaced; when
+    // this run made one, it goes beside it.
+    if (ownList) {
+      OwnListSaved = true;
+      if (OwnListRead == FileRead::Whole || !list.Paths.empty())
+        steps.Run([this, &list] { SaveOwnPlaylist(OwnPlaylistLines(list.Paths, list.Texts, ExeFolder)); });
+    }
   }
   DeleteFileW(forms::widen(ExeFolder + "temp.jpg").c_str());
 }
 
 void TForm1::FormClose(forms::TComponent*, forms::CloseAction&) {
   Closed = true;
+  if (OnCloseAsked) OnCloseAsked();
   Gate.Seal();
   // No station may open once the lists are gone.
   Stations.reset();
@@ -151,16 +165,19 @@ void TForm1::SaveOnSessionEnd() {
   steps.Report();
 }
 
-void TForm1::SaveCloseSettings() {
+void TForm1::SaveCloseSettings(const ListToSave& list) {
   if (SettingsRead == FileRead::Unreadable)
     throw Notice("\"" + IniFileName + "\" could not be read when the player started and is left as it is.\r\n" +
                  "The settings of this run were not saved.");
   CloseSettings settings;
   settings.Playback.Volume = static_cast<std::int32_t>(ProgressBar2->Position());
-  settings.Playback.CurrentIndex = CurrentIndex;
-  settings.Playback.Position = ProgressBar1->Position();
-  settings.Playback.LengthBytes = ProgressBar1->Max();
-  settings.Playback.LengthSeconds = LengthSeconds;
+  settings.Playback.CurrentIndex = list.Current;
+  // Where the song was counts only while it stays the current one.
+  if (list.SameCurrent) {
+    settings.Playback.Position = ProgressBar1->Position();
+    settings.Playback.LengthBytes = ProgressBar1->Max();
+    settings.Playback.LengthSeconds = LengthSeconds;
+  }
   settings.Playback.Shuffle = MenuShuffle->Checked;
   settings.Playback.LoopPlaylist = MenuLectureBoucle->Checked;
   settings.Options.StayVisible = MenuResteAffichee->Checked;

@@ -88,9 +88,17 @@ void TForm1::HandArgument(const std::string& argument, bool play, bool playIfNon
   // Shift and Ctrl count as they were when the argument came.
   const bool append = Keys->ShiftDown(), recurse = Keys->CtrlDown();
   const RequestKind kind = playIfNoneCurrent ? RequestKind::Drop : ArgumentRequest(argument, play);
-  Request(kind, [this, argument, play, playIfNoneCurrent, append, recurse] {
+  // A file, folder or list is kept in mind until its turn: a close that
+  // cannot wait for it saves it with the list. One behind a close is never
+  // treated.
+  const bool item = ParseSwitch(argument).Kind == SwitchKind::None && !CloseAsked;
+  const unsigned ticket =
+      item ? HandOversWaiting.Add(HandedItem{argument, play, playIfNoneCurrent, append, recurse}) : 0;
+  const bool ran = Request(kind, [this, ticket, argument, play, playIfNoneCurrent, append, recurse] {
+    HandOversWaiting.Remove(ticket);
     TreatArgument(argument, playIfNoneCurrent ? CurrentIndex == -1 : play, append, recurse);
   });
+  if (!ran && (Closed || Gate.Closing())) HandOversWaiting.Remove(ticket);
 }
 
 void TForm1::TreatArgument(const std::string& argument, bool play, bool append, bool recurse) {
@@ -214,18 +222,12 @@ void TForm1::ImportM3U(const std::string& path, bool play) {
 }
 
 void TForm1::ImportM3uLines(const std::vector<std::string>& lines, const std::string& folder, bool play) {
-  std::vector<PlaylistEntry> entries;
-  for (auto& entry : ParseM3u(lines, folder, SupportedExtensions))
-    entries.push_back(PlaylistEntry{std::move(entry.Path), entry.Title.empty() ? std::string() : " " + entry.Title});
-  ImportEntries(std::move(entries), play);
+  ImportEntries(M3uEntries(lines, folder, SupportedExtensions), play);
 }
 
 void TForm1::ImportPLS(const std::string& path, bool play) {
   // A list that cannot be read raises before anything changes.
-  std::vector<PlaylistEntry> entries;
-  for (auto& entry : ParsePls(sv::ReadFileBytes(path), sv::ExtractFilePath(path)))
-    entries.push_back(PlaylistEntry{std::move(entry.Path), std::move(entry.Title)});
-  ImportEntries(std::move(entries), play);
+  ImportEntries(ListFileEntries(path, SupportedExtensions), play);
 }
 
 // The list is replaced by the entries; the first one plays at once when
@@ -247,6 +249,11 @@ void TForm1::ReceiveHandOver(forms::WindowMessage& message) {
   wchar_t name[256] = {};
   const UINT length = GlobalGetAtomNameW(atom, name, 256);
   const bool shift = Keys->ShiftDown();
+  // Once closing, a quit is already under way; anything else is left to the
+  // sender (its atom with it), which hands it to the next player.
+  if (!TakesHandOvers() &&
+      ArgumentRequest(forms::narrow(std::wstring(name, length)), !shift) != RequestKind::Close)
+    return;
   GlobalDeleteAtom(atom);
   // The sender deletes the atom itself unless we say we did.
   message.Result = 1;

@@ -62,6 +62,9 @@ bool KeyStateSource::ShiftDown() const { return (GetKeyState(VK_SHIFT) & 0x8000)
 bool KeyStateSource::CtrlDown() const { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 TForm1::TForm1(forms::TComponent* owner) : TForm(owner, "TForm1"), Keys(std::make_unique<KeyStateSource>()) {
+  // Making the controls below may wait on other processes, and a hand-over
+  // is taken there.
+  StartupWork.emplace(*this, WorkKind::Startup);
   Form1 = this;
   SetName("Form1");
   SetCaption("Sorivanel");

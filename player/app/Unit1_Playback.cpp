@@ -75,7 +75,7 @@ void TForm1::WalkFrom(int start, int candidate, bool showBubble) {
     if (IsStreamUrl(path)) {
       if (candidate != CurrentIndex) ActiveFichier(candidate, 0, 100, 0);
       if (Closed || CurrentIndex != candidate) return;
-      PendingStation = StationWalk{Stations->Start(path), PlaySerial, start, candidate, showBubble};
+      PendingStation = StationWalk{Stations->Start(path), PlaySerial, path, start, showBubble};
       return;
     }
     HSONOCHANNEL created = 0;
@@ -146,36 +146,46 @@ void TForm1::StartChannel(HSONOCHANNEL created, bool showBubble) {
 
 // A station's open has ended. Its channel plays when no request changed
 // what plays meanwhile (a repaint, a tag save or a list edit changes
-// nothing that plays); a station that failed is skipped as a missing file
-// is, when the table lets the walk go on.
+// nothing that plays): the current entry is still the station it was asked
+// for, wherever an edit moved it. A station that failed is skipped as a
+// missing file is, when the table lets the walk go on.
 void TForm1::OnStationOpened(std::uint32_t ticket) {
   if (!Stations) return;
   const StationOpens::Outcome outcome = Stations->Finish(ticket);
-  if (!outcome.Wanted || !PendingStation || PendingStation->Ticket != ticket) {
-    if (outcome.Channel) SONO_StreamFree(outcome.Channel);
-    return;
-  }
-  const StationWalk walk = *PendingStation;
-  PendingStation.reset();
-  const bool current = !Closed && walk.Serial == PlaySerial && CurrentIndex == walk.Index && Channel == 0;
-  if (!current) {
+  const bool ours = outcome.Wanted && PendingStation && PendingStation->Ticket == ticket;
+  if (!ours || !StationStillWanted()) {
+    if (ours) PendingStation.reset();
     if (outcome.Channel) SONO_StreamFree(outcome.Channel);
     return;
   }
   if (outcome.Channel) {
-    StartChannel(outcome.Channel, walk.ShowBubble);
+    const bool showBubble = PendingStation->ShowBubble;
+    PendingStation.reset();
+    StartChannel(outcome.Channel, showBubble);
     return;
   }
-  Request(RequestKind::StationFailed, [this, walk] {
-    if (walk.Serial != PlaySerial || CurrentIndex != walk.Index || Channel != 0) return;
+  // The walk stays pending while the request waits: a list edit meanwhile
+  // keeps its start in place.
+  Request(RequestKind::StationFailed, [this, ticket] {
+    if (!PendingStation || PendingStation->Ticket != ticket) return;
+    const bool wanted = StationStillWanted();
+    const StationWalk walk = *PendingStation;
+    PendingStation.reset();
+    if (!wanted) return;
     const auto count = static_cast<int>(Playlist.size());
-    const int next = walk.Index + 1 >= count ? 0 : walk.Index + 1;
+    const int next = CurrentIndex + 1 >= count ? 0 : CurrentIndex + 1;
     if (next == walk.Start) {
       if (CurrentIndex != walk.Start) ActiveFichier(walk.Start, 0, 100, 0);
       return;
     }
     WalkFrom(walk.Start, next, walk.ShowBubble);
   });
+}
+
+bool TForm1::StationStillWanted() const {
+  if (!PendingStation || Closed || PendingStation->Serial != PlaySerial || Channel != 0) return false;
+  return CurrentIndex >= 0 && CurrentIndex < static_cast<int>(Playlist.size()) &&
+         Playlist[static_cast<std::size_t>(CurrentIndex)] == PendingStation->Path;
 }
 
 void TForm1::PlayChanges() {

@@ -90,10 +90,6 @@ void TForm1::ListImport::Run(const std::function<void()>& afterEach) {
   }
 }
 
-std::string TForm1::ListImport::UntaggedText(const PlaylistEntry& entry) {
-  return entry.Text.empty() ? " " + sv::ExtractFileName(entry.Path) : entry.Text;
-}
-
 std::vector<PlaylistEntry> TForm1::ListImport::Remaining() const {
   return {entries_.begin() + static_cast<std::ptrdiff_t>(next_), entries_.end()};
 }
@@ -205,6 +201,12 @@ void TForm1::RemoveSelection() {
   // are still there, and still selected, go.
   const std::vector<int> removed = SelectedIndices();
   const int current = CurrentIndexAfterRemoval(CurrentIndex, removed);
+  // A station's walk goes on from where its start is now; with the start
+  // gone, it ends back at the station.
+  if (PendingStation) {
+    const int start = CurrentIndexAfterRemoval(PendingStation->Start, removed);
+    PendingStation->Start = start >= 0 ? start : current;
+  }
   HiddenWhile hidden(*ListBox1, ListBox1->Count() >= kHiddenChangeCount);
   for (auto at = removed.rbegin(); at != removed.rend(); ++at) {
     const auto index = static_cast<std::size_t>(*at);

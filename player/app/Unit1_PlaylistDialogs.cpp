@@ -96,8 +96,9 @@ void TForm1::OpenFiles() {
   dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   BOOL chosen = FALSE;
   {
+    // Begun while a close waits: it is not shown at all.
     Work dialogWork(*this, WorkKind::Dialog, [this] { CancelOpenDialogs(); });
-    chosen = GetOpenFileNameW(&dialog);
+    if (!dialogWork.EndRequested()) chosen = GetOpenFileNameW(&dialog);
   }
   if (!chosen || Closed) return;
   const std::vector<std::string> files = ChosenFiles(buffer);
@@ -135,7 +136,7 @@ void TForm1::SaveListAs() {
   BOOL chosen = FALSE;
   {
     Work dialogWork(*this, WorkKind::Dialog, [this] { CancelOpenDialogs(); });
-    chosen = GetSaveFileNameW(&dialog);
+    if (!dialogWork.EndRequested()) chosen = GetSaveFileNameW(&dialog);
   }
   if (!chosen || Closed) return;
   const std::string target = forms::narrow(buffer.c_str());

@@ -71,9 +71,14 @@ class TimerCdLookup : public CdLookupTimer {
 
 void TForm1::Demarrage(const std::vector<std::string>& arguments) {
   // Whatever arrives meanwhile (through the boxes below, or a loop that
-  // lets messages run) waits for the end of the start-up.
-  std::optional<Work> startup;
-  startup.emplace(*this, WorkKind::Startup);
+  // lets messages run) waits for the end of the start-up, as what came
+  // before it did.
+  if (!StartupWork) StartupWork.emplace(*this, WorkKind::Startup);
+  // Also when the start-up fails: a start-up that has ended holds nothing.
+  struct StartupEnd {
+    std::optional<Work>& work;
+    ~StartupEnd() { work.reset(); }
+  } startupEnd{StartupWork};
   Stations = std::make_unique<StationOpens>(Handle(), kStationMessage);
   Initialised = false;
   FormShown = false;
@@ -187,7 +192,7 @@ void TForm1::Demarrage(const std::vector<std::string>& arguments) {
   if (!arguments.empty())
     steps.Run([&] { TreatArgument(arguments.front(), true, Keys->ShiftDown(), Keys->CtrlDown()); });
   StartupDone = true;
-  startup.reset();
+  StartupWork.reset();
   steps.Report();
 }
 

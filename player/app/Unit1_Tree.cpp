@@ -59,7 +59,7 @@ void TForm1::AddTreeLines(const std::vector<TreeLine>& lines, std::vector<forms:
 }
 
 void TForm1::MiseaJours(bool Rescan) {
-  Request(RequestKind::TreeCommand, [this, Rescan] { BuildTree(Rescan); });
+  Request(RequestKind::TreeRescan, [this, Rescan] { BuildTree(Rescan); });
 }
 
 void TForm1::BuildTree(bool Rescan) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the player's icon and writes it as an .ico file (16x16 and 32x32,
-32-bit with an alpha channel and an AND mask) and, for looking at it, as a
+32-bit with an alpha channel and an AND mask that holds the pixels more
+than half covered) and, for looking at it, as a
 PNG of both sizes side by side, enlarged.
 
 Usage: make_icon.py <out.ico> [<preview.png>]
@@ -67,7 +68,9 @@ def ico_entry(size, rows):
     for row in reversed(rows):
         bits = bytearray(mask_stride)
         for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
+            # Half covered or less is outside for whoever draws by the
+            # mask alone: the faint rim pixels would show in full colour.
+            if a <= 128:
                 bits[x // 8] |= 0x80 >> (x % 8)
         mask += bits
     return header + colour + bytes(mask)

@@ -11,6 +11,8 @@
 #include "forms/SmallImageList.h"
 #include "tests/desktop/TrayTestSupport.h"
 #include "tests/support/GdiObjects.h"
+#include "tests/support/PngFile.h"
+#include "tests/support/TempFolder.h"
 
 using desktop::LayoutTextIcon;
 using desktop::TextIconKeyColour;
@@ -234,6 +236,56 @@ TEST_F(TextTrayIconTest, TextGoesOverTheBackgroundIcon) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) black += pixels.Ink(x, y, 0x000000);
   EXPECT_GT(black, 4);
+}
+
+// The player's tray icon as it sets it up: its own icon (a disc with soft,
+// partly transparent edges) under a ">" resting just left of it. Drawn by
+// its mask alone, as a tray that knows no alpha channel draws it, nothing
+// shows outside the disc and nothing inside is black.
+TEST_F(TextTrayIconTest, TheProgramsIconShowsNothingOutsideItsDisc) {
+  forms::IconImage background;
+  background.TakeHandle(forms::IconHandle(static_cast<HICON>(
+      LoadImageW(nullptr, svtest::BuiltFile("player/app/Sorivanel.ico").wstring().c_str(), IMAGE_ICON, 16, 16,
+                 LR_LOADFROMFILE))));
+  ASSERT_FALSE(background.Empty());
+  const IconPixels disc = ReadIcon(background.Handle());
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(background.Handle(), &info));
+  const auto discColour = traytest::ReadBitmap(info.hbmColor);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  icon->Font().SetName("Small Fonts");
+  icon->Font().SetBold(true);
+  icon->Options().SetOffsetX(-12);
+  icon->Options().SetOffsetY(-1);
+  icon->SetText(">");
+  icon->SetBackgroundIcon(background);
+  const IconPixels shown = Pixels();
+
+  // For a look: both icons as the mask shows them, on a grey ground, eight
+  // times their size, the program's on the left.
+  constexpr int kScale = 8;
+  constexpr int kWidth = 2 * 16 * kScale + kScale;
+  std::vector<std::uint32_t> picture(static_cast<std::size_t>(kWidth * 16 * kScale), 0xC8C8C8);
+  for (int y = 0; y < 16 * kScale; ++y)
+    for (int x = 0; x < 16 * kScale; ++x) {
+      const int px = x / kScale, py = y / kScale;
+      const auto at = static_cast<std::size_t>(y * kWidth + x);
+      if (!disc.transparent[py][px]) picture[at] = disc.colour[py][px];
+      if (!shown.transparent[py][px]) picture[at + 16 * kScale + kScale] = shown.colour[py][px];
+    }
+  svtest::SavePng(kWidth, 16 * kScale, picture, svtest::PathToUtf8(svtest::BuiltFile("tests/desktop") / "tray-icon.png"));
+
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const std::uint32_t alpha = discColour[static_cast<std::size_t>(y * 16 + x)] >> 24;
+      EXPECT_EQ(disc.transparent[y][x], alpha <= 128) << "the program's icon at " << x << "," << y;
+      EXPECT_TRUE(disc.transparent[y][x] || disc.colour[y][x] != 0) << "the program's icon at " << x << "," << y;
+      // The ">" rests on the left edge, in the middle rows.
+      if (x < 6 && y > 3 && y < 12) continue;
+      EXPECT_EQ(shown.transparent[y][x], disc.transparent[y][x]) << "the tray's icon at " << x << "," << y;
+      EXPECT_TRUE(shown.transparent[y][x] || shown.colour[y][x] != 0) << "the tray's icon at " << x << "," << y;
+    }
 }
 
 TEST_F(TextTrayIconTest, OptionsAreCopiedAndRedrawnOnce) {

@@ -1,5 +1,6 @@
-// What runs during the main window's long work: the table's rows, and the
-// gate that keeps waiting requests in order and ends work for a close.
+// What runs during the main window's long work: the table's rows, the
+// waiting rule's rows, and the gate that keeps waiting requests in order
+// where it matters and ends work for a close.
 #include "player/LongWork.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(LongWork, TheRowsTheFaultsDependOn) {
       {Import, EndOfSong, W}, {Import, StationFailed, W}, {TreeScan, EndOfSong, R},
       // Nothing that plays or edits the list runs between an import's entries.
       {Import, PlayItem, W}, {Import, Drop, W}, {Import, Transport, W}, {Import, ListCommand, W},
-      {Import, TreeCommand, W}, {Import, TagSave, W}, {Import, SearchStart, W}, {Import, SearchResult, W},
+      {Import, TreeCommand, W}, {Import, TreeRescan, W}, {Import, TagSave, W}, {Import, SearchStart, W}, {Import, SearchResult, W},
       // A hand-over while a search or a check runs is treated at once.
       {Search, PlayItem, R}, {Search, SearchResult, R}, {NetCheck, PlayItem, R}, {Dialog, PlayItem, R},
       // The window shows and hides whatever runs, once started.
@@ -64,6 +65,135 @@ TEST(LongWork, TheRowsTheFaultsDependOn) {
   }
 }
 
+// Which earlier waiting request holds a later one that the table lets run.
+TEST(LongWork, TheWaitingRuleRows) {
+  struct Row {
+    RequestKind earlier;
+    RequestKind later;
+    bool held;
+  };
+  const Row rows[] = {
+      // A second open, a rescan or a search press changes nothing that plays
+      // or lists: what plays goes on past them.
+      {Open, EndOfSong, false}, {Open, Transport, false}, {Open, StationFailed, false}, {Open, Drop, false},
+      {TreeRescan, EndOfSong, false}, {TreeRescan, Drop, false}, {TreeRescan, Transport, false},
+      {TreeRescan, PlayItem, false}, {SearchStart, EndOfSong, false}, {SearchStart, Transport, false},
+      // A show waits behind no other request; a close holds up nothing.
+      {PlayItem, Show, false}, {SettingsChange, Show, false}, {Close, EndOfSong, false}, {Close, PlayItem, false},
+      // What changes the list or what plays keeps its order with whatever
+      // acts on them.
+      {PlayItem, EndOfSong, true}, {Drop, Transport, true}, {ListCommand, EndOfSong, true},
+      {EndOfSong, Transport, true}, {Transport, Drop, true}, {AppendItem, PlayItem, true},
+      {SearchResult, ListCommand, true}, {TagSave, ListCommand, true}, {TreeCommand, EndOfSong, true},
+      // Either side counts: a later change of what an earlier one reads.
+      {EndOfSong, SearchResult, true}, {TreeRescan, TreeCommand, true}, {SearchStart, SearchStart, true},
+      {SettingsChange, TreeRescan, true},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(HeldBehind(row.earlier, row.later), row.held)
+        << RequestName(row.later) << " behind " << RequestName(row.earlier);
+
+  for (std::size_t e = 0; e < kRequestKinds; ++e) {
+    const auto earlier = static_cast<RequestKind>(e);
+    const bool changesNothingThatPlays =
+        earlier == Open || earlier == TreeRescan || earlier == SearchStart || earlier == Close;
+    for (const RequestKind later : {EndOfSong, Transport, Show}) {
+      if (changesNothingThatPlays) {
+        EXPECT_FALSE(HeldBehind(earlier, later)) << RequestName(later) << " behind " << RequestName(earlier);
+      }
+    }
+    // A show keeps its order with other shows (each may toggle) only.
+    EXPECT_EQ(HeldBehind(earlier, Show), earlier == Show) << RequestName(earlier);
+    EXPECT_FALSE(HeldBehind(Close, earlier)) << RequestName(earlier);
+    // The rule is symmetric: which came first only says who runs first.
+    for (std::size_t l = 0; l < kRequestKinds; ++l) {
+      const auto later = static_cast<RequestKind>(l);
+      EXPECT_EQ(HeldBehind(earlier, later), HeldBehind(later, earlier));
+    }
+    EXPECT_EQ(OpensDialog(earlier), earlier == Open) << RequestName(earlier);
+  }
+}
+
+// A song end behind a second open that waits for the first dialog, and
+// behind a rescan and a drop that wait for a scan.
+TEST(LongWork, WhatPlaysGoesOnPastRequestsThatChangeNothingOfIt) {
+  WorkGate gate;
+  std::vector<std::string> ran;
+  int runnable = 0;
+  gate.OnRunnable = [&] { ++runnable; };
+  const auto note = [&](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+  {
+    WorkGate::Scope dialog(gate, Dialog);
+    EXPECT_FALSE(gate.Admit(Open, note("open")));
+    EXPECT_TRUE(gate.Admit(EndOfSong, note("end")));
+    EXPECT_TRUE(gate.Admit(Transport, note("next")));
+    EXPECT_EQ(gate.Waiting(), 1u);
+    {
+      // The next song's change inside the dialog: the dialog's loop is told
+      // that something waits.
+      const int before = runnable;
+      WorkGate::Scope change(gate, SongChange);
+      EXPECT_EQ(runnable, before + 1);
+      EXPECT_FALSE(gate.Admit(Transport, note("held by the change")));
+    }
+    gate.Drain();
+    EXPECT_EQ((std::vector<std::string>{"end", "next", "held by the change"}), ran);
+  }
+  gate.Drain();
+  EXPECT_EQ(ran.back(), "open");
+  EXPECT_EQ(gate.Waiting(), 0u);
+
+  ran.clear();
+  {
+    WorkGate::Scope scan(gate, TreeScan);
+    EXPECT_FALSE(gate.Admit(TreeRescan, note("rescan")));
+    EXPECT_TRUE(gate.Admit(Drop, note("drop")));
+    EXPECT_TRUE(gate.Admit(EndOfSong, note("end")));
+    {
+      // Behind a waiting request that changes the list, an end of song keeps
+      // its turn.
+      WorkGate::Scope import(gate, Import);
+      EXPECT_FALSE(gate.Admit(Drop, note("drop 2")));
+    }
+    EXPECT_FALSE(gate.Admit(EndOfSong, note("end 2")));
+    EXPECT_EQ((std::vector<std::string>{"drop", "end", "drop 2", "end 2"}), ran);
+    // A tree command that plays a folder waits for the scan, and what plays
+    // next waits behind it.
+    EXPECT_FALSE(gate.Admit(TreeCommand, note("play a folder")));
+    EXPECT_FALSE(gate.Admit(Transport, note("next")));
+    EXPECT_EQ(gate.Waiting(), 3u);
+  }
+  gate.Drain();
+  EXPECT_EQ((std::vector<std::string>{"drop", "end", "drop 2", "end 2", "rescan", "play a folder", "next"}), ran);
+}
+
+// An open that has not shown its dialog when a close comes is dropped, and
+// a dialog that begins while the close waits is cancelled as it begins.
+TEST(LongWork, NoDialogHoldsAWaitingClose) {
+  WorkGate gate;
+  std::vector<std::string> ran;
+  const auto note = [&](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+  int importEnds = 0, dialogEnds = 0;
+  {
+    WorkGate::Scope import(gate, Import, [&] { ++importEnds; });
+    EXPECT_FALSE(gate.Admit(Open, note("open before the close")));
+    EXPECT_FALSE(gate.Admit(PlayItem, note("hand-over")));
+    EXPECT_FALSE(gate.Admit(Close, note("close")));
+    EXPECT_EQ(importEnds, 1);
+    EXPECT_EQ(gate.Waiting(), 2u);
+    EXPECT_FALSE(gate.Admit(Open, note("open after the close")));
+    EXPECT_EQ(gate.Waiting(), 2u);
+    {
+      WorkGate::Scope dialog(gate, Dialog, [&] { ++dialogEnds; });
+      EXPECT_TRUE(dialog.EndRequested());
+      EXPECT_EQ(dialogEnds, 1);
+    }
+  }
+  gate.Drain();
+  EXPECT_EQ((std::vector<std::string>{"hand-over", "close"}), ran);
+  EXPECT_EQ(dialogEnds, 1);
+}
+
 TEST(LongWork, WaitingRequestsRunInOrderOnceTheWorkHasEnded) {
   WorkGate gate;
   std::vector<std::string> ran;
@@ -84,13 +214,15 @@ TEST(LongWork, WaitingRequestsRunInOrderOnceTheWorkHasEnded) {
       WorkGate::Scope search(gate, Search);
       EXPECT_FALSE(gate.Admit(Drop, note("b")));
     }
-    EXPECT_EQ(runnable, 1);
+    // Once as the search began (its loop may run what waits), once as it
+    // ended.
+    EXPECT_EQ(runnable, 2);
     EXPECT_EQ(gate.Waiting(), 3u);
     gate.Drain();
     EXPECT_EQ(gate.Waiting(), 3u);
     EXPECT_FALSE(import.EndRequested());
   }
-  EXPECT_EQ(runnable, 2);
+  EXPECT_EQ(runnable, 3);
   EXPECT_FALSE(gate.Working());
   // A newcomer before the drain goes behind the ones that waited.
   EXPECT_FALSE(gate.Admit(Transport, note("next")));
@@ -102,7 +234,7 @@ TEST(LongWork, WaitingRequestsRunInOrderOnceTheWorkHasEnded) {
   {
     WorkGate::Scope scan(gate, TreeScan);
     EXPECT_TRUE(gate.Admit(EndOfSong, note("end")));
-    EXPECT_FALSE(gate.Admit(TreeCommand, note("tree")));
+    EXPECT_FALSE(gate.Admit(TreeRescan, note("tree")));
     EXPECT_TRUE(gate.Running(TreeScan));
     EXPECT_FALSE(gate.Running(Import));
   }

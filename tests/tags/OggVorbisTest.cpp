@@ -8,6 +8,7 @@
 
 #include "base/Ascii.h"
 #include "tags/Bytes.h"
+#include "tags/FaultyFileSystem.h"
 #include "tags/MemoryFileSystem.h"
 #include "tags/OggPage.h"
 #include "tags/OggVorbis.h"
@@ -36,7 +37,7 @@ struct MemoryRead {
 TEST(OggVorbis, MutagenSeesWhatWeSee) {
   if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
   for (const char* name : {"tagged.ogg", "mono.ogg", "ch5.ogg", "ch6.ogg", "multi.ogg", "performer.ogg",
-                           "nonascii.ogg", "cover.ogg", "bigcomment.ogg", "longitem.ogg"}) {
+                           "nonascii.ogg", "cover.ogg", "bigcomment.ogg", "longitem.ogg", "ffmpeg.ogg"}) {
     SCOPED_TRACE(name);
     const Expectations e = Expectations::ForFixture(name);
     TOggVorbis ogg;
@@ -119,7 +120,7 @@ TEST(OggVorbis, NoGranuleFallsBackToTheNominalRate) {
 // lasts twice as long.
 TEST(OggVorbis, CutPagesAndAStreamBegunAgainUnderItsSerial) {
   if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
-  for (const char* chain : {"chain_cutpage.ogg", "chain_twice.ogg"}) {
+  for (const char* chain : {"chain_cutpage.ogg", "chain_twice.ogg", "noise_twice.ogg"}) {
     SCOPED_TRACE(chain);
     const Expectations e = Expectations::ForFixture(chain);
     TOggVorbis ogg;
@@ -251,6 +252,50 @@ TEST(VorbisComment, PacketWithoutItemsIsValid) {
   std::string oneTooMany = p;
   oneTooMany.replace(7 + 4 + 6, 4, "\x01\x00\x00\x00", 4);
   EXPECT_EQ(ParseVorbisComment(oneTooMany, c), TagStatus::Malformed);
+}
+
+// The length counts what plays: a link without audio after its headers,
+// with its only audio page damaged, or claiming a rate no real file has
+// (4,294,967,295 Hz, 1 Hz) is left out, and the first link that plays gives
+// the rate; a stream cut inside a page, or whose last page is damaged, ends
+// with its last whole page whose checksum holds, also where the last whole
+// pages belong to video beside the audio. The lengths come from the pages
+// and from what sox made.
+TEST(OggVorbis, OnlyWhatPlaysCounts) {
+  if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
+  for (const char* name : {"chain_gap.ogg", "chain_damaged.ogg", "chain_rate_high.ogg", "chain_rate_low.ogg",
+                           "single_rate_high.ogg", "single_rate_low.ogg", "cut_half.ogg", "last_page_damaged.ogg",
+                           "ffmpeg_video_cut.ogg"}) {
+    SCOPED_TRACE(name);
+    const double seconds = std::stod(Expectations::ForFixture(name)["seconds"]);
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.ReadFromFile(FixturePath(name)));
+    EXPECT_NEAR(ogg.Duration(), seconds, 1e-9);
+    EXPECT_EQ(ogg.IsValid(), seconds > 0);
+    if (std::string_view(name).substr(0, 6) == "chain_") {
+      EXPECT_EQ(ogg.SampleRate, 44100u);
+      EXPECT_EQ(ogg.Title, "chain_head");
+    }
+  }
+}
+
+// An ordinary file costs one read at its start and one at its end, whatever
+// its size; a chain is walked. Counted as calls on the file system: the
+// open, the size, then the reads.
+TEST(OggVorbis, AnOrdinaryFileIsReadAtItsTwoEnds) {
+  if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
+  FaultyFileSystem counted(NativeFileSystem());
+  for (const char* name : {"tagged.ogg", "mono.ogg", "ch6.ogg", "ffmpeg.ogg", "noise10.ogg", "cut_half.ogg"}) {
+    SCOPED_TRACE(name);
+    TOggVorbis ogg(counted);
+    counted.FailAt(0);
+    ASSERT_TRUE(ogg.ReadFromFile(FixturePath(name)));
+    EXPECT_LE(counted.Calls(), 4);
+  }
+  TOggVorbis ogg(counted);
+  counted.FailAt(0);
+  ASSERT_TRUE(ogg.ReadFromFile(FixturePath("chained.ogg")));
+  EXPECT_GT(counted.Calls(), 4);
 }
 
 TEST(OggVorbis, HostilePacketsReadWithoutHanging) {

@@ -5,11 +5,13 @@
 //   - Ogg Vorbis (oggenc audio) with its comments,
 //   - APE-tagged files (".ape", APEv2 at the end),
 // then times several warm rounds over the same files and prints the median
-// throughput per format and overall. When the reference tag reader is built
-// in (SV_BENCH_REFERENCE), it reads the same files in the same rounds (the
-// order of the two alternates every round), the fields of both are compared
-// once, and the ratio is printed.
-//   tags_bench_titles [count] [rounds] [folder]
+// throughput per format and overall. Given a real-size Ogg Vorbis song, it
+// also times 100 tagged copies of it, apart from the overall figure: a
+// reader that walks a file's pages pays for its size there. When the
+// reference tag reader is built in (SV_BENCH_REFERENCE), it reads the same
+// files in the same rounds (the order of the two alternates every round),
+// the fields of both are compared once, and the ratios are printed.
+//   tags_bench_titles [count] [rounds] [folder] [real-size.ogg]
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -96,8 +98,11 @@ bool ReadTitle(const std::string& path, Format format, TitleFields& out) {
 
 struct Corpus {
   std::array<std::vector<std::string>, kFormats> paths;
+  std::vector<std::string> realSize;  // copies of the real-size Ogg song
   std::size_t Count() const { return paths[kMp3].size() + paths[kOgg].size() + paths[kApe].size(); }
 };
+
+constexpr int kRealSizeCopies = 100;
 
 bool WriteFile(const std::string& path, Format format, int i, const std::string& mp3, const std::string& ogg) {
   auto& fs = sv::tags::NativeFileSystem();
@@ -166,15 +171,36 @@ bool MakeCorpus(int count, const std::filesystem::path& dir, Corpus& corpus) {
   return true;
 }
 
+// Tagged copies of `song`, in a folder of their own.
+bool MakeRealSize(const std::string& song, const std::filesystem::path& dir, Corpus& corpus) {
+  auto& fs = sv::tags::NativeFileSystem();
+  std::string ogg;
+  if (!sv::tags::ReadWholeFile(fs, song, ogg)) {
+    std::fprintf(stderr, "cannot read %s\n", song.c_str());
+    return false;
+  }
+  std::filesystem::create_directories(dir / "real-size");
+  for (int i = 0; i < kRealSizeCopies; ++i) {
+    const std::string path = PathOf(dir / "real-size" / ("song" + std::to_string(i) + ".ogg"));
+    if (!fs.Exists(path) && !WriteFile(path, kOgg, i, std::string(), ogg)) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return false;
+    }
+    corpus.realSize.push_back(path);
+  }
+  return true;
+}
+
 #ifdef SV_BENCH_REFERENCE
 // Reads every file with both readers and reports the first disagreements.
 std::size_t CompareReaders(const Corpus& corpus, const Reader& ours, const Reader& reference) {
   std::size_t differ = 0;
-  for (int f = 0; f < kFormats; ++f) {
-    for (const std::string& path : corpus.paths[f]) {
+  for (int f = 0; f <= kFormats; ++f) {
+    for (const std::string& path : f == kFormats ? corpus.realSize : corpus.paths[f]) {
+      const Format format = f == kFormats ? kOgg : static_cast<Format>(f);
       TitleFields a, b;
-      const bool gotA = ours(path, static_cast<Format>(f), a);
-      const bool gotB = reference(path, static_cast<Format>(f), b);
+      const bool gotA = ours(path, format, a);
+      const bool gotB = reference(path, format, b);
       if (gotA && gotB && a == b) continue;
       if (++differ <= 5)
         std::printf("  differ: %s: [%s|%s|%s|%u] vs reference [%s|%s|%s|%u]\n", path.c_str(), a.title.c_str(),
@@ -202,9 +228,11 @@ double Median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Per-round seconds of one reader: one row per format plus the total.
+// Per-round seconds of one reader: one row per format, the total of those,
+// then the real-size copies.
+enum Row { kAll = kFormats, kRealSize, kRows };
 struct Timings {
-  std::array<std::vector<double>, kFormats + 1> seconds;
+  std::array<std::vector<double>, kRows> seconds;
 };
 
 }  // namespace
@@ -218,9 +246,10 @@ int main(int argc, char** argv) {
   const auto made = std::chrono::steady_clock::now();
   Corpus corpus;
   if (!MakeCorpus(count, dir, corpus)) return 1;
-  std::printf("%zu files (%zu MP3, %zu Ogg Vorbis, %zu APE) ready in %.2f s in %s\n", corpus.Count(),
-              corpus.paths[kMp3].size(), corpus.paths[kOgg].size(), corpus.paths[kApe].size(),
-              Seconds(std::chrono::steady_clock::now() - made), PathOf(dir).c_str());
+  if (argc > 4 && !MakeRealSize(argv[4], dir, corpus)) return 1;
+  std::printf("%zu files (%zu MP3, %zu Ogg Vorbis, %zu APE) and %zu real-size Ogg Vorbis ready in %.2f s in %s\n",
+              corpus.Count(), corpus.paths[kMp3].size(), corpus.paths[kOgg].size(), corpus.paths[kApe].size(),
+              corpus.realSize.size(), Seconds(std::chrono::steady_clock::now() - made), PathOf(dir).c_str());
 
   std::vector<std::pair<const char*, Reader>> readers = {{"ours", ReadTitle}};
 #ifdef SV_BENCH_REFERENCE
@@ -228,7 +257,7 @@ int main(int argc, char** argv) {
     return ReadTitleWithReference(path, out);
   });
   const std::size_t differ = CompareReaders(corpus, readers[0].second, readers[1].second);
-  std::printf("fields compared: %zu of %zu files differ\n", differ, corpus.Count());
+  std::printf("fields compared: %zu of %zu files differ\n", differ, corpus.Count() + corpus.realSize.size());
 #else
   std::printf("reference tag reader not built in: timing ours only\n");
 #endif
@@ -244,25 +273,37 @@ int main(int argc, char** argv) {
         total += s;
         if (round >= 0) timings[r].seconds[f].push_back(s);
       }
-      if (round >= 0) timings[r].seconds[kFormats].push_back(total);
+      const double real = TimePass(corpus.realSize, kOgg, readers[r].second, checksum);
+      if (round >= 0) {
+        timings[r].seconds[kAll].push_back(total);
+        timings[r].seconds[kRealSize].push_back(real);
+      }
     }
   }
 
   std::printf("median of %d warm rounds, files/s:\n%-20s", rounds, "");
   for (const auto& reader : readers) std::printf("%14s", reader.first);
   std::printf("%s\n", readers.size() > 1 ? "   ours/reference" : "");
-  for (int f = 0; f <= kFormats; ++f) {
-    const std::size_t files = f == kFormats ? corpus.Count() : corpus.paths[f].size();
-    std::printf("%-20s", f == kFormats ? "all" : kFormatNames[f]);
+  const std::array<const char*, kRows> rowNames = {kFormatNames[kMp3], kFormatNames[kOgg], kFormatNames[kApe], "all",
+                                                   "Ogg Vorbis, 4 min"};
+  const std::array<const char*, kRows> benchNames = {
+      "title reads, MP3: ours vs reference tag reader", "title reads, Ogg Vorbis: ours vs reference tag reader",
+      "title reads, APE: ours vs reference tag reader", "title reads: ours vs reference tag reader",
+      "title reads, Ogg Vorbis 4 min 2.5 MB: ours vs reference"};
+  for (int row = 0; row < kRows; ++row) {
+    const std::size_t files = row == kAll        ? corpus.Count()
+                              : row == kRealSize ? corpus.realSize.size()
+                                                 : corpus.paths[row].size();
+    if (files == 0) continue;
+    std::printf("%-20s", rowNames[row]);
     std::vector<double> rate;
     for (const Timings& t : timings) {
-      rate.push_back(static_cast<double>(files) / Median(t.seconds[f]));
+      rate.push_back(static_cast<double>(files) / Median(t.seconds[row]));
       std::printf("%14.0f", rate.back());
     }
     if (rate.size() > 1) std::printf("%17.2f", rate[0] / rate[1]);
     std::printf("\n");
-    if (f == kFormats && rate.size() > 1)
-      PrintBenchRow("title reads: ours vs reference tag reader", rate[0], rate[1], "files/s");
+    if (rate.size() > 1) PrintBenchRow(benchNames[row], rate[0], rate[1], "files/s");
   }
   std::printf("(checksum %zu)\n", checksum);
   return 0;

@@ -294,11 +294,121 @@ def build_ogg(out, wav, mono):
         f.write(open(os.path.join(out, "chain_head.ogg"), "rb").read() * 2)
     write_expect(os.path.join(out, "chain_twice.ogg"), [("seconds", 2)])
 
+    build_ogg_damage(out, ogg, done)
+
     # No page header in the last 12,060 bytes.
     path = ogg("nogranule", ["-t", "Zeros"], mono)
     with open(path, "ab") as f:
         f.write(b"\0" * 13000)
     write_expect(path, [("id3", 0)])
+
+
+def whole_pages(data):
+    """(offset, header length, body length) of each page that lies whole in
+    `data` and whose checksum holds, found by looking for "OggS" anywhere."""
+    pages, pos = [], data.find(b"OggS")
+    while 0 <= pos and pos + 27 <= len(data):
+        header = 27 + data[pos + 26]
+        body = sum(data[pos + 27:pos + header]) if pos + header <= len(data) else -1
+        page = bytearray(data[pos:pos + header + body]) if body >= 0 else None
+        if page is not None and pos + header + body <= len(data):
+            stored = bytes(page[22:26])
+            page[22:26] = b"\0\0\0\0"
+            if struct.pack("<I", ogg_crc(bytes(page))) == stored:
+                pages.append((pos, header, body))
+                pos = data.find(b"OggS", pos + header + body)
+                continue
+        pos = data.find(b"OggS", pos + 1)
+    return pages
+
+
+def page_granule(data, page):
+    return struct.unpack_from("<q", data, page[0] + 6)[0]
+
+
+def page_serial(data, page):
+    return struct.unpack_from("<I", data, page[0] + 14)[0]
+
+
+def build_ogg_damage(out, ogg, done):
+    """Chains with a link that cannot play, streams cut inside a page, and
+    files from ffmpeg. Each NAME.expect gives the seconds that play: only
+    links whose identification header has a rate from 1,000 to 384,000 Hz,
+    whose three headers are there and which have a page of audio after
+    them; of a cut stream, only its whole pages whose checksum holds."""
+    def wav(name, rate, channels, seconds, *synth):
+        path = os.path.join(out, name + ".wav")
+        run("sox", "-R", "-n", "-r", str(rate), "-c", str(channels), "-b", "16", path, "synth", str(seconds),
+            *synth)
+        return path
+
+    def link(name, seconds, *synth):
+        source = wav(name, 44100, 2, seconds, *(synth or ("sine", "660")))
+        path = ogg(name, [], source)
+        os.remove(source)
+        return bytearray(open(path, "rb").read())
+
+    def save(name, data, seconds):
+        path = os.path.join(out, name)
+        with open(path, "wb") as f:
+            f.write(bytes(data))
+        write_expect(path, [("seconds", repr(seconds))])
+
+    head = open(os.path.join(out, "chain_head.ogg"), "rb").read()
+    tail = open(os.path.join(out, "chain_tail.ogg"), "rb").read()
+    middle = link("link_middle", 1)
+    # Only the header pages of the middle link.
+    headers = [p for p in ogg_pages(middle) if page_granule(middle, p) == 0]
+    save("chain_gap.ogg", head + middle[:headers[-1][0] + headers[-1][1] + headers[-1][2]] + tail, 1 + 3)
+    # A middle link so short that one page holds its audio, and that page
+    # damaged.
+    short = link("link_short", 0.05)
+    audio = [p for p in ogg_pages(short) if page_granule(short, p) > 0]
+    for page in audio:
+        short[page[0] + page[1] + page[2] // 2] ^= 0x55
+    save("chain_damaged.ogg", head + short + tail, 1 + 3)
+    # Middle links that claim 4,294,967,295 Hz and 1 Hz.
+    for name, rate in (("chain_rate_high.ogg", 0xFFFFFFFF), ("chain_rate_low.ogg", 1)):
+        bad = bytearray(middle)
+        first = ogg_pages(bad)[0]
+        struct.pack_into("<I", bad, first[1] + 12, rate)
+        ogg_fix_crc(bad, first)
+        save(name, head + bad + tail, 1 + 3)
+        save("single_" + name[len("chain_"):], bad, 0)
+
+    # 10 s of noise cut at half its bytes, and whole but with its last page
+    # damaged: what plays ends with the last whole page whose checksum holds.
+    noise = link("noise10", 10, "whitenoise")
+    # Written twice over itself: one serial begun again far from the end.
+    save("noise_twice.ogg", noise * 2, 2 * page_granule(noise, ogg_pages(noise)[-1]) / 44100)
+    cut = noise[:len(noise) // 2]
+    save("cut_half.ogg", cut, page_granule(cut, whole_pages(cut)[-1]) / 44100)
+    damaged = bytearray(noise)
+    pages = ogg_pages(damaged)
+    damaged[pages[-1][0] + pages[-1][1] + 1] ^= 0x55
+    save("last_page_damaged.ogg", damaged, page_granule(damaged, pages[-2]) / 44100)
+
+    # ffmpeg's own Vorbis encoder, read by mutagen; and 2 s of Vorbis audio
+    # with Theora video beside it cut at 80 % of its bytes, whose last whole
+    # pages are the video's. The audio comes first: the reader takes the
+    # file's first stream.
+    source = wav("ffmpeg_source", 48000, 2, 3, "sine", "440")
+    path = os.path.join(out, "ffmpeg.ogg")
+    run("ffmpeg", "-v", "quiet", "-y", "-i", source, "-c:a", "libvorbis", "-q:a", "2", "-metadata",
+        "title=From ffmpeg", path)
+    os.remove(source)
+    done(path)
+    path = os.path.join(out, "ffmpeg_video.ogg")
+    run("ffmpeg", "-v", "quiet", "-y", "-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=25", "-f",
+        "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=44100", "-c:v", "libtheora", "-q:v", "5",
+        "-map", "1:a", "-map", "0:v", "-c:a", "libvorbis", "-q:a", "2", "-metadata", "title=Video beside", path)
+    data = open(path, "rb").read()
+    os.remove(path)
+    cut = data[:len(data) * 8 // 10]
+    audio_serial = next(page_serial(cut, p) for p in whole_pages(cut) if cut[p[0] + p[1]:p[0] + p[1] + 7] ==
+                        b"\x01vorbis")
+    audio = [p for p in whole_pages(cut) if page_serial(cut, p) == audio_serial and page_granule(cut, p) >= 0]
+    save("ffmpeg_video_cut.ogg", cut, page_granule(cut, audio[-1]) / 44100)
 
 
 # --- APE ---------------------------------------------------------------------

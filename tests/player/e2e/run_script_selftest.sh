@@ -10,7 +10,9 @@
 #   once, and told again to find its own when a server appears;
 # - a hand-over to a current player running from the run folder builds and
 #   copies nothing and says only what it handed over;
-# - a folder without playable files of its own is not handed over.
+# - a folder without playable files of its own is not handed over;
+# - a switch other than /show given to no player starts none and says so;
+# - the editor started beside a current player builds nothing.
 # Usage: run_script_selftest.sh <scripts/run>
 set -u
 script=$1
@@ -117,6 +119,16 @@ for _ in 1 2 3; do runs; done
 [ "$(cat "$installed/skin/default/skin.ini")" = "my skin" ] || fail "the skin edited here was replaced by a later run"
 [ "$(said 'skin.ini')" -eq 0 ] || fail "the new shipped skin beside is told again: $(cat "$work/run.out")"
 
+# No player runs: a switch other than /show starts none and says so; /show
+# starts one.
+run /quit && fail "/quit given to no player succeeds"
+[ ! -e "$work/wine.log" ] || fail "/quit given to no player starts one: $(cat "$work/wine.log")"
+[ "$(said 'no player runs; not handed over: /quit')" -eq 1 ] || fail "/quit given to no player is not told: $(cat "$work/run.out")"
+run /next /play && fail "switches given to no player succeed"
+[ ! -e "$work/wine.log" ] || fail "switches given to no player start one"
+runs /show
+[ "$(cat "$work/wine.log")" = "$(printf 'Sorivanel.exe\n/show')" ] || fail "/show given to no player does not start one"
+
 # A player of this prefix runs (a stand-in with its name and environment).
 WINEPREFIX="$installed/wineprefix" bash -c 'exec -a Sorivanel.exe sleep 300' &
 player=$!
@@ -136,6 +148,11 @@ runs "$work/given.wav"
 cmp -s "$app/Sorivanel.exe" "$installed/Sorivanel.exe" || fail "a player older than the build is not replaced"
 [ "$(said 'to stop the player')" -eq 0 ] || fail "a hand-over says how to stop: $(cat "$work/run.out")"
 [ "$(said 'handed over')" -eq 1 ] || fail "a hand-over after a build does not say so: $(cat "$work/run.out")"
+# The editor beside a current player: nothing built, nothing said of it.
+runs --editor
+[ ! -e "$work/calls" ] || fail "the editor beside a current player builds: $(cat "$work/calls")"
+[ "$(said 'building')" -eq 0 ] || fail "the editor beside a current player says it builds: $(cat "$work/run.out")"
+[ "$(sed -n 1p "$work/wine.log")" = "Quorvane.exe" ] || fail "the editor was not started: $(cat "$work/wine.log")"
 kill "$player"
 player=""
 
