@@ -219,9 +219,11 @@ void WorkGate::Drain() {
     }
   }
   if (sealed_ || closing_) return;
+  // What still waits ends the works it may end (a close behind a song change
+  // ends the import around it).
   std::vector<RequestKind> ending;
   for (const Pending& waiting : waiting_)
-    if (Judge(waiting.request) == Verdict::EndThenRun) ending.push_back(waiting.request);
+    if (Judge(waiting.request) != Verdict::RunNow) ending.push_back(waiting.request);
   for (const RequestKind request : ending) EndWorksFor(request);
 }
 

@@ -26,6 +26,7 @@ constexpr std::uint32_t kMaxRate = 384000;
 // last 12,060 bytes.
 constexpr std::uint64_t kTailFirst = 6144;
 constexpr std::uint64_t kTailSearch = 12060;
+constexpr std::uint64_t kCrcBudget = 1024 * 1024;
 // The largest page there is.
 constexpr std::uint64_t kMaxPage = kOggHeaderSize + kOggMaxSegments + kOggMaxSegments * 255;
 
@@ -167,6 +168,9 @@ bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, 
     marks.push_back(at);
   bool sawHeader = false;
   std::uint64_t largest = 0;  // the largest whole page of the last page's stream
+  // Bytes whose checksum may still be worked out: "OggS" laid over and over
+  // would otherwise cost the window's size for every one of them.
+  std::uint64_t budget = kCrcBudget;
   for (auto mark = marks.rbegin(); mark != marks.rend() && !tail.showsChain; ++mark) {
     const std::string_view at = bytes.substr(*mark);
     OggPage page;
@@ -176,7 +180,12 @@ bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, 
     const std::string_view body = at.substr(page.HeaderSize(), page.BodySize());
     // The checksum is worked out only for a page that would count, since
     // "OggS" may stand inside audio data.
-    const auto holds = [&] { return OggPageCrcValid(page, body); };
+    const auto holds = [&] {
+      const std::uint64_t length = page.HeaderSize() + page.BodySize();
+      if (length > budget) return false;
+      budget -= length;
+      return OggPageCrcValid(page, body);
+    };
     if (!tail.found) {
       if (page.granule != kOggNoGranule && holds()) {
         tail.found = true;

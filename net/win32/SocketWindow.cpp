@@ -1,7 +1,10 @@
 #include "net/win32/SocketWindow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "forms/UtilityWindow.h"
 #include "net/win32/NetSocket.h"
@@ -10,8 +13,8 @@ namespace sv::net::detail {
 
 namespace {
 
-// One per thread: a thread's window and its list are touched by that
-// thread only.
+// One per thread that has sockets: a thread's window and its list are
+// touched by that thread only.
 struct Registry {
   std::map<std::uint64_t, TCustomNetSocket*> living;
   std::map<std::uint64_t, std::unique_ptr<TCustomNetSocket>> adopted;
@@ -20,9 +23,48 @@ struct Registry {
   std::unique_ptr<forms::UtilityWindow> window;
 };
 
+// The registries are owned here and each thread only points at its own: a
+// thread-local object with a destructor is undone at the thread's end in an
+// order that the 32-bit runtime gets wrong (its storage is freed first), so
+// the thread-local is a bare pointer and the registry goes once it holds
+// nothing.
+struct Registries {
+  std::mutex lock;
+  std::vector<std::unique_ptr<Registry>> owned;
+};
+
+Registries& AllRegistries() {
+  static Registries registries;
+  return registries;
+}
+
+thread_local Registry* current = nullptr;
+
+Registry* Current() { return current; }
+
 Registry& Sockets() {
-  thread_local Registry registry;
-  return registry;
+  if (!current) {
+    auto made = std::make_unique<Registry>();
+    current = made.get();
+    std::lock_guard guard(AllRegistries().lock);
+    AllRegistries().owned.push_back(std::move(made));
+  }
+  return *current;
+}
+
+void ReleaseCurrent() {
+  Registry* const gone = current;
+  current = nullptr;
+  std::unique_ptr<Registry> owned;
+  {
+    std::lock_guard guard(AllRegistries().lock);
+    auto& all = AllRegistries().owned;
+    auto found = std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.get() == gone; });
+    if (found == all.end()) return;
+    owned = std::move(*found);
+    all.erase(found);
+  }
+  // The queued messages go with the window, outside the lock.
 }
 
 TCustomNetSocket* FindById(WPARAM id) {
@@ -79,7 +121,7 @@ LRESULT Route(UINT message, WPARAM wParam, LPARAM lParam) {
       target = FindById(wParam);
       break;
     default:
-      return Sockets().window ? Sockets().window->DefaultHandle(message, wParam, lParam) : 0;
+      return Current() && Current()->window ? Current()->window->DefaultHandle(message, wParam, lParam) : 0;
   }
   return target ? target->Dispatch(message, wParam, lParam) : 0;
 }
@@ -100,18 +142,15 @@ HWND RegisterSocket(std::uint64_t id, TCustomNetSocket* socket) {
 }
 
 void UnregisterSocket(std::uint64_t id) {
-  Registry& registry = Sockets();
-  registry.living.erase(id);
-  if (registry.living.empty() && registry.adopted.empty()) {
-    // The queued messages go with the window.
-    registry.window.reset();
-    registry.retired.clear();
-  }
+  Registry* registry = Current();
+  if (!registry) return;
+  registry->living.erase(id);
+  if (registry->living.empty() && registry->adopted.empty()) ReleaseCurrent();
 }
 
 HWND SocketWindow() {
-  Registry& registry = Sockets();
-  return registry.window ? registry.window->Handle() : nullptr;
+  Registry* registry = Current();
+  return registry && registry->window ? registry->window->Handle() : nullptr;
 }
 
 void AdoptForRelease(std::uint64_t id, std::unique_ptr<TCustomNetSocket> socket) {
@@ -119,10 +158,10 @@ void AdoptForRelease(std::uint64_t id, std::unique_ptr<TCustomNetSocket> socket)
 }
 
 void RetireHandle(HWND window, SOCKET handle) {
-  Registry& registry = Sockets();
-  if (handle == INVALID_SOCKET || !registry.window || registry.window->Handle() != window) return;
+  Registry* registry = Current();
+  if (handle == INVALID_SOCKET || !registry || !registry->window || registry->window->Handle() != window) return;
   // Without its marker the value would stay retired for good.
-  if (PostMessageW(window, kMsgHandleRetired, static_cast<WPARAM>(handle), 0)) ++registry.retired[handle];
+  if (PostMessageW(window, kMsgHandleRetired, static_cast<WPARAM>(handle), 0)) ++registry->retired[handle];
 }
 
 }  // namespace sv::net::detail

@@ -89,8 +89,8 @@ void TForm1::HandArgument(const std::string& argument, bool play, bool playIfNon
   const bool append = Keys->ShiftDown(), recurse = Keys->CtrlDown();
   const RequestKind kind = playIfNoneCurrent ? RequestKind::Drop : ArgumentRequest(argument, play);
   // A file, folder or list is kept in mind until its turn: a close that
-  // cannot wait for it saves it with the list. One behind a close is never
-  // treated.
+  // cannot wait for it saves it with the list. One that comes once the
+  // close is asked runs now or never.
   const bool item = ParseSwitch(argument).Kind == SwitchKind::None && !CloseAsked;
   const unsigned ticket =
       item ? HandOversWaiting.Add(HandedItem{argument, play, playIfNoneCurrent, append, recurse}) : 0;

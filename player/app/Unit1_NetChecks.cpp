@@ -24,7 +24,8 @@ void TForm1::StartNetChecks() {
   Version->SettingsPath = IniFileName;
   Version->ShowMessage = [this](const std::string& text, UINT flags) {
     // A question the user must answer: a close meanwhile waits for it.
-    Work dialog(*this, WorkKind::Dialog, [this] { CancelOpenDialogs(); });
+    Work dialog(*this, WorkKind::Dialog);
+    // Not asked at all once the close waits.
     if (dialog.EndRequested()) return IDCANCEL;
     return MessageBoxW(Handle(), forms::widen(text).c_str(), L"Sorivanel", flags);
   };

@@ -14,6 +14,8 @@ constexpr uint16_t kBitRates[5][14] = {
 };
 constexpr uint32_t kRates[3] = {44100, 48000, 32000};
 
+bool Mono(uint8_t fourth) { return (fourth & 0xC0) == 0xC0; }
+
 }  // namespace
 
 size_t MpegFrameLength(const uint8_t* p) {
@@ -48,8 +50,11 @@ int64_t FindMpegAudio(const uint8_t* data, size_t size, int framesInARow, bool c
     int frames = 0;
     while (frames < framesInARow && next + 4 <= size) {
       const size_t length = MpegFrameLength(data + next);
+      // What a stream keeps from frame to frame: version, layer, sample rate,
+      // whether it is mono, and its emphasis.
       if (length == 0 || (data[next + 1] & 0x1E) != (data[at + 1] & 0x1E) ||
-          (data[next + 2] & 0x0C) != (data[at + 2] & 0x0C)) {
+          (data[next + 2] & 0x0C) != (data[at + 2] & 0x0C) || Mono(data[next + 3]) != Mono(data[at + 3]) ||
+          (data[next + 3] & 3) != (data[at + 3] & 3)) {
         break;
       }
       ++frames;

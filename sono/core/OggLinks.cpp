@@ -61,6 +61,19 @@ PageMark MarkOf(int64_t offset, const ogg_page& page) {
           ogg_page_bos(&page) != 0};
 }
 
+// The serial of the first Vorbis stream that begins in `link`.
+bool FirstVorbisSerial(ByteSource& source, ByteRange link, long* serial) {
+  bool found = false;
+  ScanPages(source, link.begin, link.end - link.begin, kProbeChunk, [&](int64_t, const ogg_page& page) {
+    if (StartsVorbis(page)) {
+      *serial = ogg_page_serialno(&page);
+      found = true;
+    }
+    return !found;
+  });
+  return found;
+}
+
 }  // namespace
 
 std::vector<ByteRange> FindVorbisLinks(ByteSource& source) {
@@ -83,6 +96,36 @@ std::vector<ByteRange> FindVorbisLinks(ByteSource& source) {
   });
   if (!links.empty()) links.back().end = source.Size();
   return links;
+}
+
+bool HoldsAudioPage(ByteSource& source, ByteRange link) {
+  long serial = 0;
+  if (!FirstVorbisSerial(source, link, &serial)) return false;
+  bool audio = false;
+  const auto look = [&](int64_t from) {
+    ScanPages(source, from, link.end - from, kChunk, [&](int64_t, const ogg_page& page) {
+      audio = ogg_page_serialno(&page) == serial && ogg_page_granulepos(&page) > 0;
+      return !audio;
+    });
+  };
+  const int64_t tail = std::max(link.begin, link.end - 2 * kReach);
+  look(tail);
+  if (!audio && tail > link.begin) look(link.begin);
+  return audio;
+}
+
+bool EndsInFirstStream(ByteSource& source) {
+  const int64_t size = source.Size();
+  long serial = 0;
+  if (!FirstVorbisSerial(source, {0, size}, &serial)) return false;
+  long last = 0;
+  bool found = false;
+  ScanPages(source, std::max<int64_t>(0, size - 2 * kReach), 2 * kReach, kChunk, [&](int64_t, const ogg_page& page) {
+    last = ogg_page_serialno(&page);
+    found = true;
+    return true;
+  });
+  return found && last == serial;
 }
 
 bool LinksHoldUp(ByteSource& source, const std::vector<ByteRange>& links) {

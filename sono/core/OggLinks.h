@@ -22,6 +22,11 @@ struct ByteRange {
 // Empty when no Vorbis stream begins in it.
 std::vector<ByteRange> FindVorbisLinks(ByteSource& source);
 
+// Whether the last whole page of the source belongs to the Vorbis stream
+// it begins with, as in a file of a single stream. A few pages at each end
+// are read; any other file is walked whole.
+bool EndsInFirstStream(ByteSource& source);
+
 // Whether `links`, found by serial numbers alone, can be trusted: pages
 // looked up at a few evenly spread places and the last page must, within
 // each link and serial, carry ever larger sequence numbers and granule
@@ -30,5 +35,12 @@ std::vector<ByteRange> FindVorbisLinks(ByteSource& source);
 // tells its links. This costs a few pages where the walk reads the whole
 // file; a link much shorter than the spacing can go unseen.
 bool LinksHoldUp(ByteSource& source, const std::vector<ByteRange>& links);
+
+// Whether the link's Vorbis stream holds an audio page: one of its serial,
+// whose checksum holds, with a granule position past 0 (header pages have
+// none). The library's open of a link without one fails, and leaks. The
+// link's last pages are looked at first, the whole link only when they all
+// belong to other streams (video that outlasts the sound).
+bool HoldsAudioPage(ByteSource& source, ByteRange link);
 
 }  // namespace sono

@@ -2,12 +2,14 @@
 // split into its links (OggLinks.h), each opened on its own; every link is
 // converted to the first link's rate and channel count, so that each plays
 // at its own speed and pitch and the length is the sum of the links'. A
-// stream that cannot seek (radio) is decoded as it comes, each block
-// converted from the rate of the link it belongs to.
+// link that cannot play (a rate no real file has, no audio that decodes)
+// is left out of both. A stream that cannot seek (radio) is decoded as it
+// comes, each block converted from the rate of the link it belongs to.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "sono/core/Decoder.h"
@@ -55,6 +57,19 @@ long TellCallback(void* data) {
   return static_cast<long>(window->source->Tell() - window->bytes.begin);
 }
 
+// Rates real files use, with room to spare; past them a link's rate is
+// taken for damage, not played.
+constexpr long kLeastRate = 1000;
+constexpr long kMostRate = 384000;
+
+// Errors or gaps the library may report in a row, with nothing more read
+// from the source between them, before it is taken to be stuck.
+constexpr int kMostStillReports = 64;
+
+bool Playable(const vorbis_info* info) {
+  return info && info->channels > 0 && info->rate >= kLeastRate && info->rate <= kMostRate;
+}
+
 class VorbisFile {
  public:
   VorbisFile(ByteSource& source, ByteRange bytes) : window_{&source, bytes} {}
@@ -76,6 +91,22 @@ class VorbisFile {
     return open_;
   }
   OggVorbis_File* Get() { return &file_; }
+
+  // Whether any of its audio decodes, read from where it stands. The
+  // library reports each gap in the data once and reads on after it.
+  bool Decodes() {
+    std::vector<char> buffer(4096);
+    int section = 0;
+    int64_t at = -1;
+    for (int still = 0; still < kMostStillReports;) {
+      const long got = ov_read(&file_, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &section);
+      if (got > 0) return true;
+      if (got != OV_HOLE) return false;
+      still = window_.source->Tell() == at ? still + 1 : 0;
+      at = window_.source->Tell();
+    }
+    return false;
+  }
 
  private:
   Window window_;
@@ -101,7 +132,7 @@ class VorbisDecoder final : public Decoder {
     file_ = std::make_unique<VorbisFile>(*source_, ByteRange{0, -1});
     if (!file_->Open()) return false;
     const vorbis_info* info = ov_info(file_->Get(), -1);
-    if (!info || info->rate <= 0 || info->channels <= 0) return false;
+    if (!Playable(info)) return false;
     format_ = {static_cast<uint32_t>(info->rate), OutputChannels(info->channels)};
     return true;
   }
@@ -141,32 +172,23 @@ class VorbisDecoder final : public Decoder {
  private:
   static constexpr size_t kBlockFrames = 4096;
 
-  // The links libvorbisfile tells apart by their serials, which it finds
-  // by bisection without reading the whole file.
-  std::vector<ByteRange> LinksBySerial() {
-    VorbisFile whole(*source_, ByteRange{0, source_->Size()});
-    if (!whole.Open() || !ov_seekable(whole.Get()) || !whole.Get()->offsets) return {};
-    std::vector<ByteRange> links;
-    for (int i = 0; i < whole.Get()->links; ++i) {
-      const int64_t begin = i == 0 ? 0 : whole.Get()->offsets[i];
-      if (!links.empty()) links.back().end = begin;
-      links.push_back({begin, source_->Size()});
-    }
-    return links;
-  }
-
-  // Opens every link once for its format and length; only the one playing
-  // stays open.
+  // Opens every link once for its format and length, and decodes a little
+  // of it; only the one playing stays open.
   bool OpenLinks() {
-    std::vector<ByteRange> ranges = LinksBySerial();
-    if (ranges.empty() || !LinksHoldUp(*source_, ranges)) ranges = FindVorbisLinks(*source_);
+    // A file that ends in the stream it begins with is taken for a single
+    // stream unless a few pages across it say otherwise; any other is
+    // walked page by page. The library's own bisection over a chain leaks
+    // when a link is damaged.
+    std::vector<ByteRange> ranges{{0, source_->Size()}};
+    if (!EndsInFirstStream(*source_) || !LinksHoldUp(*source_, ranges)) ranges = FindVorbisLinks(*source_);
     int64_t total = 0;
     for (const ByteRange& bytes : ranges) {
+      if (!HoldsAudioPage(*source_, bytes)) continue;
       VorbisFile file(*source_, bytes);
       if (!file.Open()) continue;  // a link too damaged to play is left out
       const vorbis_info* info = ov_info(file.Get(), -1);
       const ogg_int64_t frames = ov_pcm_total(file.Get(), -1);
-      if (!info || info->rate <= 0 || info->channels <= 0 || frames < 0) continue;
+      if (!Playable(info) || frames <= 0 || !file.Decodes()) continue;
       if (links_.empty()) format_ = {static_cast<uint32_t>(info->rate), OutputChannels(info->channels)};
       const auto rate = static_cast<uint32_t>(info->rate);
       const auto out = static_cast<int64_t>(RateConverter::OutputFrames(static_cast<uint64_t>(frames), rate, format_.rate));
@@ -178,27 +200,58 @@ class VorbisDecoder final : public Decoder {
     return Enter(0, 0);
   }
 
-  // Makes `link` the one playing, from `frame` frames into its output.
+  // Makes `link` the one playing, from `frame` frames into its output. The
+  // start of a link is where a fresh open stands: it is reached by opening
+  // the link again, not by a seek, which the library refuses on some files
+  // that play (a cut file with video beside the audio).
   bool Enter(size_t link, uint64_t frame) {
-    if (link != current_ || !file_) {
+    converter_ = &ConverterFor(links_[link].rate);
+    draining_ = nullptr;
+    const uint64_t input = converter_->Restart(frame);
+    if (link != current_ || !file_ || (input == 0 && !fresh_)) {
       file_.reset();
       current_ = link;
       auto file = std::make_unique<VorbisFile>(*source_, links_[link].bytes);
       if (!file->Open()) return false;
       file_ = std::move(file);
+      fresh_ = true;
     }
-    converter_ = std::make_unique<RateConverter>(links_[link].rate, format_.rate, format_.channels);
-    const uint64_t input = converter_->Restart(frame);
-    if (ov_pcm_seek(file_->Get(), static_cast<ogg_int64_t>(input)) != 0) return false;
+    if (input > 0) {
+      fresh_ = false;
+      if (ov_pcm_seek(file_->Get(), static_cast<ogg_int64_t>(input)) != 0) return false;
+    }
     linkOut_ = frame;
     inputEnded_ = false;
     return true;
+  }
+
+  // One converter per rate met, built once: building one costs a table. A
+  // stream that keeps changing rate does not make them pile up.
+  RateConverter& ConverterFor(uint32_t rate) {
+    auto found = converters_.find(rate);
+    if (found != converters_.end()) return *found->second;
+    constexpr size_t kMostKept = 8;
+    if (converters_.size() >= kMostKept) {
+      std::erase_if(converters_, [&](const auto& entry) {
+        return entry.second.get() != converter_ && entry.second.get() != draining_;
+      });
+    }
+    auto made = std::make_unique<RateConverter>(rate, format_.rate, format_.channels);
+    RateConverter& converter = *made;
+    converters_.emplace(rate, std::move(made));
+    return converter;
   }
 
   // Decodes the next block into pending_.
   bool Refill() {
     pendingAt_ = pendingFrames_ = 0;
     while (!ended_ && file_) {
+      // The link before a change of rate plays out first.
+      if (draining_) {
+        pendingFrames_ = draining_->Pull(pending_.data(), kBlockFrames, true);
+        if (pendingFrames_ > 0) return true;
+        draining_ = nullptr;
+      }
       const bool seekable = length_ >= 0;
       size_t wanted = kBlockFrames;
       if (seekable) {
@@ -212,8 +265,11 @@ class VorbisDecoder final : public Decoder {
       }
       if (wanted > 0 && !inputEnded_) {
         Decode();
-      } else if (seekable && current_ + 1 < links_.size()) {
-        if (!Enter(current_ + 1, 0)) ended_ = true;
+      } else if (seekable) {
+        // A link the library will not enter after all is passed over.
+        size_t next = current_ + 1;
+        while (next < links_.size() && !Enter(next, 0)) ++next;
+        if (next >= links_.size()) ended_ = true;
       } else {
         ended_ = true;
       }
@@ -225,24 +281,35 @@ class VorbisDecoder final : public Decoder {
   // link's audio per call, so the block has a single rate and channel
   // count, which ov_info gives after the call.
   void Decode() {
+    fresh_ = false;
     int section = 0;
     // Half the buffer, so that mono doubled to stereo still fits.
     const long got = ov_read(file_->Get(), reinterpret_cast<char*>(raw_.data()), static_cast<int>(raw_.size()), 0, 2,
                              1, &section);
     if (got == OV_HOLE) return;  // a gap in the data; decoding goes on after it
+    // A link whose headers the library refuses: it reads on to the next
+    // one, as long as the refusals move it on through the data.
+    if (got < 0) {
+      refusedStill_ = source_->Tell() == refusedAt_ ? refusedStill_ + 1 : 0;
+      refusedAt_ = source_->Tell();
+      if (refusedStill_ < kMostStillReports) return;
+    }
     const vorbis_info* info = ov_info(file_->Get(), -1);
-    if (got <= 0 || !info || info->channels <= 0 || info->rate <= 0) {
+    if (got <= 0 || !info || info->channels <= 0) {
       inputEnded_ = true;
       return;
     }
+    // A link of a stream at a rate no real file has is passed over.
+    if (!Playable(info)) return;
     const auto channels = static_cast<unsigned>(info->channels);
     const size_t frames = static_cast<size_t>(got) / (sizeof(int16_t) * channels);
     ConvertChannels(raw_.data(), channels, raw_.data(), format_.channels, frames, ChannelOrder::Vorbis);
-    // A stream that changes rate goes on at the new one; the few frames the
-    // old link's conversion still held are dropped.
+    // A stream that changes rate goes on at the new one once what the old
+    // link's conversion still holds has played.
     const auto rate = static_cast<uint32_t>(info->rate);
     if (!converter_ || converter_->InRate() != rate) {
-      converter_ = std::make_unique<RateConverter>(rate, format_.rate, format_.channels);
+      draining_ = converter_;
+      converter_ = &ConverterFor(rate);
       converter_->Restart(0);
     }
     converter_->Push(raw_.data(), frames);
@@ -254,7 +321,12 @@ class VorbisDecoder final : public Decoder {
   std::vector<Link> links_;  // empty for a stream that cannot seek
   size_t current_ = 0;
   std::unique_ptr<VorbisFile> file_;
-  std::unique_ptr<RateConverter> converter_;
+  bool fresh_ = false;  // nothing read from file_ since it was opened
+  int64_t refusedAt_ = -1;  // where the source stood at the last error
+  int refusedStill_ = 0;    // errors since, with nothing more read
+  std::map<uint32_t, std::unique_ptr<RateConverter>> converters_;  // by input rate
+  RateConverter* converter_ = nullptr;  // of the link playing
+  RateConverter* draining_ = nullptr;   // of the link before a change of rate, playing out
   uint64_t linkOut_ = 0;  // output frames into the current link
   bool inputEnded_ = false;
   bool ended_ = false;

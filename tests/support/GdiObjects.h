@@ -9,8 +9,8 @@
 namespace svtest {
 
 // The number of live GDI objects of that process (this one, or one opened
-// with PROCESS_QUERY_INFORMATION | PROCESS_VM_READ), or -1 when its table
-// cannot be read (a 32-bit build does not read it).
+// with PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, of the same width as
+// this one), or -1 when its table cannot be read.
 long GdiObjects(HANDLE process);
 
 }  // namespace svtest

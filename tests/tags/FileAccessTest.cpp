@@ -6,6 +6,7 @@
 #include "TagTestSupport.h"
 #include "base/Ascii.h"
 #include "tags/FaultyFileSystem.h"
+#include "tags/ID3v1.h"
 #include "tags/MemoryFileSystem.h"
 #include "tags/SafeRewrite.h"
 #include "tags/TextUtil.h"
@@ -179,6 +180,47 @@ TEST(NativeFiles, RebuildAndTailRewriteWithAWideName) {
   EXPECT_EQ(RewriteInPlace(fs, path, ReplaceTail(4, "tail")), TagStatus::Ok);
   EXPECT_EQ(test::ReadBytes(path), kNew.substr(0, 4) + "tail");
   EXPECT_EQ(dir.Files().size(), 2u);
+}
+
+// A song past 4 GiB (sparse: only its ends are written): offsets stay 64-bit
+// through every layer, on the 32-bit build too, so the record at its end is
+// read and rewritten there and its first bytes are left alone.
+TEST(NativeFiles, TheEndOfAFilePast4GiBIsReadAndWrittenWhereItIs) {
+  test::ScratchDir dir;
+  const std::string path = dir.Path("long.mp3");
+  constexpr std::uint64_t kAudio = 0x140000000ull + 17;  // 5 GiB and a few bytes
+  FileSystem& fs = NativeFileSystem();
+  {
+    auto file = fs.CreateNew(path);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->WriteAt(0, "head", 4));
+    std::string record = "TAG" + std::string(125, '\0');
+    record.replace(3, 5, "Faraw");
+    record[127] = '\xFF';
+    ASSERT_TRUE(file->WriteAt(kAudio, record.data(), record.size()));
+    ASSERT_TRUE(file->Close());
+  }
+  TID3v1 tag;
+  ASSERT_TRUE(tag.ReadFromFile(path));
+  EXPECT_TRUE(tag.Exists);
+  EXPECT_EQ(tag.GetTitle(), "Faraw");
+  tag.SetTitle("Near");
+  ASSERT_TRUE(tag.SaveToFile(path));
+
+  auto file = fs.OpenRead(path, ReadSharing::DenyNone);
+  ASSERT_NE(file, nullptr);
+  std::uint64_t size = 0;
+  ASSERT_TRUE(file->Size(size));
+  EXPECT_EQ(size, kAudio + 128);
+  std::string end;
+  ASSERT_TRUE(ReadUpTo(*file, kAudio, 8, end));
+  EXPECT_EQ(end, std::string("TAGNear\0", 8));
+  std::string head;
+  ASSERT_TRUE(ReadUpTo(*file, 0, 4, head));
+  EXPECT_EQ(head, "head");
+  TID3v1 again;
+  ASSERT_TRUE(again.ReadFromFile(path));
+  EXPECT_EQ(again.GetTitle(), "Near");
 }
 
 TEST(NativeFiles, CreateNewNeverOpensAnExistingFile) {

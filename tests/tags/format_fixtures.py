@@ -851,6 +851,20 @@ def build_seeds(corpus, scratch):
         data = open(path, "rb").read()
         seed("ogg_read", name, data)
         seed("ogg_write", name, data, writer=True)
+    # A chain of three links, the middle one of header pages only, each
+    # under its own serial: the reader walks its pages.
+    links = []
+    for serial in (1, 2, 3):
+        link = bytearray(open(os.path.join(scratch, "plain.ogg"), "rb").read())
+        pages = ogg_pages(link)
+        for page in pages:
+            struct.pack_into("<I", link, page[0] + 14, serial)
+            ogg_fix_crc(link, page)
+        if serial == 2:
+            headers = [p for p in pages if page_granule(link, p) == 0]
+            link = link[:headers[-1][0] + headers[-1][1] + headers[-1][2]]
+        links.append(bytes(link))
+    seed("ogg_read", "chain.ogg", b"".join(links))
 
     props = [asf_file_properties(128000), asf_stream_properties(2, 44100, 16000)]
     seed("wma_read", "content.wma", asf_file(props + [asf_content("Title", "Artist", "", "Comment")]))

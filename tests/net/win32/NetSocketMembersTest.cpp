@@ -251,6 +251,21 @@ TEST(NetSocketMembers, ASocketMovesToAnotherThreadAndBack) {
   EXPECT_EQ(socket->State(), TSocketState::wsClosed);
 }
 
+// Each thread that makes a socket gets a window and a list of its own, and
+// hands them back when its last socket goes: hundreds of short threads in a
+// row leave nothing behind that a later thread could trip on.
+TEST(NetSocketMembers, SocketsOnManyShortThreadsInARow) {
+  for (int i = 0; i < 400; ++i) {
+    bool made = false;
+    std::thread([&] {
+      auto socket = forms::NewUnowned<TNetSocket>("");
+      made = sv::net::detail::SocketWindow() != nullptr;
+    }).join();
+    ASSERT_TRUE(made) << i;
+  }
+  EXPECT_EQ(sv::net::detail::SocketWindow(), nullptr);
+}
+
 using LookupStart = HANDLE(WSAAPI*)(HWND, u_int, const char*, char*, int);
 
 // Starts the real lookup, then serves its completion before returning the

@@ -88,7 +88,7 @@ TEST_F(WaitingRequests, TheNextSongPlaysWhileTheOpenDialogShowsAndASecondOpenWai
 // a 1 s song. The drop and the song change go past the waiting rescan.
 TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
   const std::filesystem::path wide = folder / "wide";
-  for (int i = 0; i < 8000; ++i) std::filesystem::create_directories(wide / ("f" + std::to_string(i)));
+  for (int i = 0; i < 12000; ++i) std::filesystem::create_directories(wide / ("f" + std::to_string(i)));
   Prepare(std::string(kSettings) + "[REPERTOIRES]\r\n0=" + svtest::PathToUtf8(wide) + "\\\r\n",
           "#EXTM3U\r\na.wav\r\nb.wav\r\nc.wav\r\n");
   Place("a.wav");
@@ -114,19 +114,25 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
       EXPECT_TRUE(answer && answer->ok);
       answer = client.Request(appWindow, {"click", "Form1", "SpdBtnPlay"});
       EXPECT_TRUE(answer && answer->ok);
-    } else if (step == 2 && reply.find("CurrentIndex=1") != std::string::npos) {
+    } else if (step == 2 && Contains(work, "TreeScan") && reply.find("\nPlaying=1") != std::string::npos &&
+               reply.find("CurrentIndex=0") != std::string::npos) {
       step = 3;
+      // The player stays inside the scan until this answer is taken: the
+      // 1 s song plays out meanwhile, so its end comes during the scan.
+      Sleep(1500);
+    } else if (step == 3 && reply.find("CurrentIndex=1") != std::string::npos) {
+      step = 4;
       afterSongEnd = reply;
     }
   };
   const bool caught = svtest::WaitUntil(
       [&] {
         State();
-        return step == 3 || !player->Running();
+        return step == 4 || !player->Running();
       },
       180000);
   client.WhileReplying = nullptr;
-  ASSERT_TRUE(caught && step == 3) << "step " << step;
+  ASSERT_TRUE(caught && step == 4) << "step " << step;
   // The next song plays while the first scan still runs and the rescan
   // still waits for it.
   EXPECT_NE(afterSongEnd.find("Work=TreeScan"), std::string::npos) << afterSongEnd;

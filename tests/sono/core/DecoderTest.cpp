@@ -254,6 +254,31 @@ TEST(StreamDecoder, OpensPathsOutsideAnyCodePage) {
   std::filesystem::remove_all(folder);
 }
 
+// A song followed by more than 2 GiB of other data (sparse here): offsets
+// past 2 GiB reach the MPEG library whole, so the song opens, keeps its
+// length and seeks as it does alone.
+TEST(StreamDecoder, AnMpegFileLongerThan2GiBPlaysAsItsSongDoes) {
+  auto folder = std::filesystem::temp_directory_path() / "sono-long-";
+  folder += std::to_string(std::random_device{}());
+  std::filesystem::create_directories(folder);
+  const auto file = folder / "long.mp3";
+  std::filesystem::copy_file(Fixture("cbr44s.mp3"), file);
+  std::filesystem::resize_file(file, 0x90000000ull);
+  const auto u8 = file.u8string();
+  {
+    auto alone = OpenStreamDecoder(Fixture("cbr44s.mp3"));
+    auto decoder = OpenStreamDecoder(std::string(u8.begin(), u8.end()));
+    ASSERT_TRUE(alone);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->LengthFrames(), alone->LengthFrames());
+    EXPECT_EQ(DecodeAll(*decoder), DecodeAll(*alone));
+    ASSERT_TRUE(decoder->Seek(44100));
+    ASSERT_TRUE(alone->Seek(44100));
+    EXPECT_EQ(DecodeAll(*decoder), DecodeAll(*alone));
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST(StreamDecoder, DecodersOnSeparateThreadsDoNotDisturbEachOther) {
   const auto reference = [] {
     auto decoder = OpenStreamDecoder(Fixture("cbr44s.mp3"));

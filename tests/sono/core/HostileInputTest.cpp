@@ -6,12 +6,14 @@
 
 #include "Signal.h"
 #include "sono/core/Decoder.h"
+#include "sono/core/MpegSync.h"
 
 namespace sono::test {
 namespace {
 
-const char* const kFiles[] = {"s16.wav",    "s24.aiff",   "ima.wav",    "ms.wav",   "f32.aifc", "cbr44s.mp3",
-                              "vbr48m.mp3", "mpeg25.mp3", "tagged.mp3", "st44.ogg", "six.ogg"};
+const char* const kFiles[] = {"s16.wav",    "s24.aiff",   "ima.wav",    "ms.wav",   "f32.aifc",
+                              "cbr44s.mp3", "vbr48m.mp3", "mpeg25.mp3", "tagged.mp3", "st44.ogg",
+                              "six.ogg",    "video.ogg",  "mid-damaged.ogg"};
 
 // Decodes what opens; the amount must stay near what an intact file holds.
 void DecodeIfOpened(std::unique_ptr<Decoder> decoder, size_t bound) {
@@ -91,6 +93,35 @@ TEST(HostileInput, ExecutablesAreNotTakenForAudio) {
   for (const char* extension : {".mp3", ""}) {
     SCOPED_TRACE(extension);
     EXPECT_FALSE(OpenStreamDecoder(OpenMemorySource(body, true, extension)));
+  }
+}
+
+// Three headers of MPEG-1 layer III at 128 kbit/s and 44.1 kHz, 417 bytes
+// apart, then silence: a run of frames only while what no stream changes
+// (its sample rate, its number of channels, its emphasis) stays.
+TEST(HostileInput, FrameRunsKeepWhatAStreamKeeps) {
+  struct Row {
+    const char* what;
+    uint8_t fourth[3];  // each header's last byte: channel mode and emphasis
+    bool found;
+  };
+  const Row rows[] = {
+      {"stereo throughout", {0x00, 0x00, 0x00}, true},
+      {"stereo and joint stereo in turn", {0x40, 0x00, 0x40}, true},
+      {"mono throughout", {0xC0, 0xC0, 0xC0}, true},
+      {"mono, then stereo", {0xC1, 0x04, 0x85}, false},
+      {"two channels, then mono", {0x00, 0x00, 0xC0}, false},
+      {"emphasis, then none", {0x01, 0x00, 0x01}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<uint8_t> bytes(3 * 417 + 2000);
+    for (size_t i = 0; i < 3; ++i) {
+      const uint8_t header[4] = {0xFF, 0xFB, 0x90, row.fourth[i]};
+      std::copy(header, header + 4, bytes.begin() + static_cast<std::ptrdiff_t>(i * 417));
+    }
+    EXPECT_EQ(FindMpegAudio(bytes.data(), bytes.size()) == 0, row.found);
+    EXPECT_EQ(FindMpegAudio(bytes.data(), bytes.size()) >= 0, row.found);
   }
 }
 

@@ -86,16 +86,23 @@ TEST(VorbisChain, SeekingIntoALaterLinkLandsWhereDecodingFromTheStartWould) {
   EXPECT_EQ(DecodeAll(*decoder).size(), 100u * 2);
 }
 
-// A link cut inside a page, with the next link after it, and one file
-// written twice under one serial: the decoder plays every whole page of
-// every link, and both lengths count what it plays.
+// A link cut inside a page, with the next link after it, one file written
+// twice under one serial, and links that cannot play: the decoder plays
+// every whole page of every link that can, and both lengths count what it
+// plays.
 TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
   struct Case {
     const char* file;
     double least;  // seconds played at the least, and at the most
     double most;
   };
-  for (const Case& c : {Case{"rates.ogg", 4.5, 4.5}, Case{"cutlink.ogg", 1 + 1, 1 + 4}, Case{"twice.ogg", 4, 4}}) {
+  // Links left out as unplayable (a rate past what is played, headers
+  // alone, an audio page that fails its checksum) count in neither length.
+  for (const Case& c : {Case{"rates.ogg", 4.5, 4.5}, Case{"cutlink.ogg", 1 + 1, 1 + 4}, Case{"twice.ogg", 4, 4},
+                        Case{"mid-hollow.ogg", 3.5, 3.5}, Case{"mid-damaged.ogg", 3.5, 3.5},
+                        Case{"mid-hz0.ogg", 3.5, 3.5}, Case{"mid-hz1.ogg", 3.5, 3.5},
+                        Case{"mid-hz4294967295.ogg", 3.5, 3.5}, Case{"first-hz4294967295.ogg", 3.5, 3.5},
+                        Case{"mid-hz1000.ogg", 11.5, 11.5}}) {
     SCOPED_TRACE(c.file);
     auto decoder = OpenStreamDecoder(Fixture(c.file));
     ASSERT_TRUE(decoder);

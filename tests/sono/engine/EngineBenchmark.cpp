@@ -5,8 +5,13 @@
 //      the engine started with nothing to play;
 //   3. time from creating a stream to playing it;
 //   4. the position on "No sound" against the wall-clock time played;
-//   5. time to free a playing stream (its file is closed on return).
-// Usage: sono_engine_bench <file.mp3>
+//   5. time to free a playing stream (its file is closed on return);
+//   6. decoding a chained Ogg Vorbis file, its links at two rates, against
+//      a single-stream one of the same length;
+//   7. the largest step between neighbouring samples where the chain's
+//      links meet, decoded as radio is (a stream that cannot seek), against
+//      the largest step inside its links.
+// Usage: sono_engine_bench <file.mp3> [<chain.ogg> <single.ogg>]
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "bench/BenchRow.h"
+#include "sono/core/ByteSource.h"
 #include "sono/core/Decoder.h"
 #include "sono/engine/Engine.h"
 
@@ -63,6 +73,44 @@ double PlainDecode(const char* path) {
   return CpuSeconds() - start;
 }
 
+double BestPlainDecode(const char* path) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) best = std::min(best, PlainDecode(path));
+  return best;
+}
+
+// The chain decoded as radio sends it: its largest step within `reach`
+// frames of where a link ends, and anywhere else. The links are
+// `linkSeconds` long, at the rate of the output.
+std::pair<int, int> RadioJoinSteps(const char* path, double linkSeconds) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto decoder = sono::OpenStreamDecoder(sono::OpenMemorySource(std::move(bytes), false));
+  if (!decoder) return {-1, -1};
+  const unsigned channels = decoder->Format().channels;
+  const auto linkFrames = static_cast<size_t>(linkSeconds * decoder->Format().rate);
+  constexpr size_t kReach = 4096;
+  std::vector<int16_t> block(4096 * channels), previous(channels);
+  int join = 0, inside = 0;
+  size_t at = 0;
+  for (size_t got; (got = decoder->Read(block.data(), 4096)) > 0;) {
+    for (size_t f = 0; f < got; ++f, ++at) {
+      for (unsigned c = 0; c < channels; ++c) {
+        const int16_t sample = block[f * channels + c];
+        if (at > 0) {
+          const int step = std::abs(sample - previous[c]);
+          const size_t fromJoin = at % linkFrames;
+          const bool nearJoin = at >= linkFrames && (fromJoin < kReach || linkFrames - fromJoin < kReach);
+          int& largest = nearJoin ? join : inside;
+          largest = std::max(largest, step);
+        }
+        previous[c] = sample;
+      }
+    }
+  }
+  return {join, inside};
+}
+
 double EngineDecodeWithEq(const char* path) {
   sono::Engine engine;
   engine.Init(std::make_unique<SinkDevice>());
@@ -90,9 +138,19 @@ double EngineDecodeWithEq(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <file.mp3>\n", argv[0]);
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: %s <file.mp3> [<chain.ogg> <single.ogg>]\n", argv[0]);
     return 2;
+  }
+  if (argc == 4) {
+    const double chain = BestPlainDecode(argv[2]);
+    const double single = BestPlainDecode(argv[3]);
+    std::printf("decode a chained Ogg file: %.3f s CPU; a single stream as long: %.3f s CPU\n", chain, single);
+    PrintBenchRow("engine decode: chained Ogg (3 links, 2 rates) vs single stream", chain * 1000, single * 1000,
+                  "ms CPU");
+    const auto [join, inside] = RadioJoinSteps(argv[2], 20);
+    std::printf("radio: largest step where links meet %d, inside the links %d\n", join, inside);
+    PrintBenchRow("radio rate-change join: largest step vs inside the links", join, inside, "sample");
   }
   const char* path = argv[1];
   // The best of a few runs: other work on the machine only ever adds time.
