@@ -83,9 +83,10 @@ class TForm1 : public forms::TForm {
   // Start-up, once before the message loop; Initialisation at the first showing.
   void Demarrage(const std::vector<std::string>& arguments);
   void Initialisation();
-  // From the close's first step on, hand-overs other than a quit are
+  // While a close waits its turn, hand-overs are taken as before (what can
+  // run runs); from the close's first step on, those other than a quit are
   // refused: the start that sent them waits for the next player.
-  bool TakesHandOvers() const { return !CloseAsked && !Closed; }
+  bool TakesHandOvers() const { return !CloseAdmitted && !Closed; }
 
   // The playback road.
   void ActiveFichier(int Index, std::int64_t Position, std::int64_t LengthB, float LengthT);
