@@ -36,8 +36,9 @@ class WaitingHandOver : public PlayerProgram {
   // state request that finds its import running (nothing else holds the
   // list then), `handOver` runs; once that many requests wait, the session
   // ends inside a later answer. The saved list and settings are kept as the
-  // session end left them.
-  void EndTheSessionDuringTheImport(const std::function<void()>& handOver, int waiting) {
+  // session end left them. False when the import ended before that many
+  // requests were seen waiting: the player is then quit.
+  bool EndTheSessionDuringTheImport(const std::function<void()>& handOver, int waiting) {
     Start();
     enum class Phase { Before, HandedOver, Ended, ImportEnded } phase = Phase::Before;
     client.WhileReplying = [&](const std::string& state) {
@@ -67,17 +68,36 @@ class WaitingHandOver : public PlayerProgram {
         },
         120000);
     client.WhileReplying = nullptr;
-    ASSERT_EQ(phase, Phase::Ended) << "the import was not seen running with what was handed over waiting";
     EXPECT_TRUE(second.WaitForExit(30000));
+    if (phase == Phase::ImportEnded) {
+      Quit();
+      return false;
+    }
+    EXPECT_EQ(phase, Phase::Ended) << "the player ended before the session did";
+    if (phase != Phase::Ended) return true;
     savedList = folder.Read("Sorivanel.m3u").value_or("");
     savedIndex = Settings().ReadInteger("LECT", "Index", 99);
     // The session's end may end the process at once; when it does not, the
     // waiting work is done and the close that waited for it ends the
     // player, leaving what was saved as it is.
-    ASSERT_TRUE(player->WaitForExit(120000)) << "the player did not end";
+    const bool ended = player->WaitForExit(120000);
+    EXPECT_TRUE(ended) << "the player did not end";
+    if (!ended) return true;
     EXPECT_EQ(player->ExitCode().value_or(1), 0u);
     EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), savedList);
     EXPECT_EQ(Settings().ReadInteger("LECT", "Volume", 0), 27);
+    return true;
+  }
+
+  // A busy machine may answer the state requests so late that the import
+  // has ended before what was handed over is seen waiting: the round is
+  // then played again from the start.
+  void Round(const std::function<void()>& handOver, int waiting) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      PrepareRound();
+      if (EndTheSessionDuringTheImport(handOver, waiting)) return;
+    }
+    FAIL() << "the import was never seen running with what was handed over waiting";
   }
 
   void HandOver(const std::string& name) { EXPECT_EQ(SecondEnded({PathOf(name)}), 0u) << name; }
@@ -89,8 +109,7 @@ class WaitingHandOver : public PlayerProgram {
 TEST_F(WaitingHandOver, WhatWaitsAtTheEndOfTheSessionIsSavedWithTheList) {
   // A song to play, as a double-click in the file manager hands it over:
   // behind the list's 20,000 entries, and current.
-  PrepareRound();
-  EndTheSessionDuringTheImport([&] { HandOver("c.wav"); }, 1);
+  ASSERT_NO_FATAL_FAILURE(Round([&] { HandOver("c.wav"); }, 1));
   auto saved = SavedEntries();
   ASSERT_EQ(saved.size(), 20001u);
   EXPECT_EQ(saved[0], "a.wav");
@@ -100,23 +119,21 @@ TEST_F(WaitingHandOver, WhatWaitsAtTheEndOfTheSessionIsSavedWithTheList) {
 
   // A folder to play takes the list's place, a folder with nothing to play
   // leaves it as it is, a dropped song is appended and does not play.
-  PrepareRound();
-  EndTheSessionDuringTheImport(
+  ASSERT_NO_FATAL_FAILURE(Round(
       [&] {
         HandOver("songs");
         HandOver("nothing");
         // Posted: it waits once the import lets messages run again.
         ASSERT_TRUE(client.Request(appWindow, {"drop", "Form1", "", PathOf("d.wav")}));
       },
-      3);
+      3));
   EXPECT_EQ(SavedEntries(), (std::vector<std::string>{"songs\\x.wav", "songs\\y.wav", "d.wav"}));
   EXPECT_EQ(savedIndex, 0);
   // Named by their files: no tag was read.
   EXPECT_NE(savedList.find("#EXTINF:-1,y.wav\r\nsongs\\y.wav\r\n"), std::string::npos) << savedList;
 
   // A list to play takes the list's place with its own titles.
-  PrepareRound();
-  EndTheSessionDuringTheImport([&] { HandOver("list.m3u"); }, 1);
+  ASSERT_NO_FATAL_FAILURE(Round([&] { HandOver("list.m3u"); }, 1));
   EXPECT_EQ(SavedEntries(), (std::vector<std::string>{"c.wav", "songs\\x.wav"}));
   EXPECT_NE(savedList.find("#EXTINF:-1,Listed C\r\nc.wav\r\n"), std::string::npos) << savedList;
   EXPECT_EQ(savedIndex, 0);
