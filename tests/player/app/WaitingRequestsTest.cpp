@@ -3,6 +3,7 @@
 // behind a tree scan, and an open that waits during an import never holds a
 // quit. Each scene checks the saved list and settings and that the program
 // ends.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,26 +158,39 @@ TEST_F(WaitingRequests, AnOpenThatWaitsDuringAnImportNeverHoldsTheQuit) {
   std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
   for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
   folder.Write("big.pls", pls);
-  Start();
-  watcher.reset();
+  // A busy machine may answer the state requests so late that the import
+  // has ended before one finds it running: the player is then quit and the
+  // list handed over again to a new one.
   bool posted = false;
-  client.WhileReplying = [&](const std::string& state) {
-    if (posted || state.find("Work=Import") == std::string::npos) return;
-    posted = true;
-    PostMessageW(mainWindow, kOpenMenuMessage, 0, 0);
-    PostMessageW(mainWindow, WM_CLOSE, 0, 0);
-  };
-  svtest::LaunchOptions options;
-  options.workingFolder = folder.Path();
-  svtest::ProgramUnderTest second(program, {PathOf("big.pls")}, options);
-  const bool seen = svtest::WaitUntil(
-      [&] {
-        State();
-        return posted || !player->Running();
-      },
-      120000);
-  client.WhileReplying = nullptr;
-  ASSERT_TRUE(seen && posted) << "the import was never seen running";
+  std::unique_ptr<svtest::ProgramUnderTest> second;
+  for (int attempt = 0; attempt < 4 && !posted; ++attempt) {
+    if (attempt > 0) {
+      Quit();
+      std::filesystem::remove(folder / "Sorivanel.m3u");
+      Prepare(kSettings);
+    }
+    Start();
+    watcher.reset();
+    client.WhileReplying = [&](const std::string& state) {
+      if (posted || state.find("Work=Import") == std::string::npos) return;
+      posted = true;
+      PostMessageW(mainWindow, kOpenMenuMessage, 0, 0);
+      PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+    };
+    svtest::LaunchOptions options;
+    options.workingFolder = folder.Path();
+    second = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{PathOf("big.pls")}, options);
+    svtest::WaitUntil(
+        [&] {
+          State();
+          return posted || !player->Running() || Value("Entries") == "20000";
+        },
+        120000);
+    client.WhileReplying = nullptr;
+    ASSERT_TRUE(posted || player->Running()) << "the player ended before the quit";
+    if (!posted) EXPECT_TRUE(second->WaitForExit(30000));
+  }
+  ASSERT_TRUE(posted) << "the import was never seen running";
   const bool ended = player->WaitForExit(60000);
   EXPECT_TRUE(ended) << "the player did not end";
   if (!ended) {
@@ -186,7 +200,7 @@ TEST_F(WaitingRequests, AnOpenThatWaitsDuringAnImportNeverHoldsTheQuit) {
     return;
   }
   EXPECT_EQ(player->ExitCode().value_or(1), 0u);
-  EXPECT_TRUE(second.WaitForExit(30000));
+  EXPECT_TRUE(second->WaitForExit(30000));
   const auto saved = SavedEntries();
   ASSERT_EQ(saved.size(), 20000u);
   EXPECT_EQ(saved.front(), "a.wav");
