@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "forms/Automation.h"
 
 namespace svtest {
@@ -34,7 +36,15 @@ LRESULT CALLBACK AutomationClient::Procedure(HWND window, UINT message, WPARAM w
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (data && data->dwData == forms::kAutomationReply) {
       self->reply_ = std::string(static_cast<const char*>(data->lpData), data->cbData);
-      if (self->WhileReplying) self->WhileReplying(*self->reply_);
+      if (!self->WhileReplying) return 1;
+      // A copy: the callback may make requests of its own, which replace the
+      // reply. No exception may cross the player's send back to it.
+      const std::string reply = *self->reply_;
+      try {
+        self->WhileReplying(reply);
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "while a reply was taken: " << error.what();
+      }
       return 1;
     }
   }

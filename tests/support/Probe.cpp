@@ -8,6 +8,10 @@
 //                                    atom exists
 //   sv_probe writefile <path>        creates the file: shows that the
 //                                    probe ran when started by the shell
+//   sv_probe starter <path>          starts "sv_probe sleep" as a test
+//                                    does, writes its process id to the
+//                                    file and waits to be killed
+//   sv_probe sleep                   waits two minutes
 //   sv_probe holddesktop             keeps the desktop in use until
 //   sv_probe releasedesktop          this is run (see wine-init)
 #include <windows.h>
@@ -18,12 +22,14 @@
 #include <cwchar>
 #include <string>
 
+#include "tests/support/ProgramUnderTest.h"
+
 namespace {
 
 int Usage() {
   std::fputs(
       "usage: sv_probe hotkey <mods> <vk> | findwindow <class> <title> | atom <name> | writefile <path> | "
-      "holddesktop | releasedesktop\n",
+      "starter <path> | sleep | holddesktop | releasedesktop\n",
       stderr);
   return 2;
 }
@@ -62,6 +68,20 @@ int ReleaseDesktop() {
   return 0;
 }
 
+int Starter(const wchar_t* path) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  svtest::ProgramUnderTest child(self, {"sleep"});
+  const std::string id = std::to_string(child.Id());
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  DWORD written = 0;
+  WriteFile(file, id.data(), static_cast<DWORD>(id.size()), &written, nullptr);
+  CloseHandle(file);
+  Sleep(INFINITE);
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -71,6 +91,11 @@ int main() {
   std::wstring command = arguments[1];
   if (command == L"holddesktop" && count == 2) return HoldDesktop();
   if (command == L"releasedesktop" && count == 2) return ReleaseDesktop();
+  if (command == L"starter" && count == 3) return Starter(arguments[2]);
+  if (command == L"sleep" && count == 2) {
+    Sleep(120000);
+    return 0;
+  }
   if (command == L"hotkey" && count == 4) {
     auto modifiers = static_cast<UINT>(std::wcstoul(arguments[2], nullptr, 0));
     auto key = static_cast<UINT>(std::wcstoul(arguments[3], nullptr, 0));

@@ -48,6 +48,22 @@ std::wstring EnvironmentBlock(const std::vector<std::pair<std::string, std::stri
   return result;
 }
 
+// Every program a test starts belongs to one job that ends with the test:
+// a test killed for its time, or one that fails hard, leaves no player
+// behind to answer the next tests' starts and to hold their output open.
+HANDLE TestJob() {
+  static const HANDLE job = [] {
+    HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (made) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+      limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    }
+    return made;
+  }();
+  return job;
+}
+
 }  // namespace
 
 ProgramUnderTest::ProgramUnderTest(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -77,7 +93,8 @@ ProgramUnderTest::ProgramUnderTest(const std::filesystem::path& program, const s
   for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     if (attempt > 0) Sleep(500);
     started = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, options.captureOutput,
-                             CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.wstring().c_str(), &startup,
+                             CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, environment.data(),
+                             folder.wstring().c_str(), &startup,
                              &info);
     error = GetLastError();
     if (error != ERROR_INTERNAL_ERROR) break;
@@ -88,6 +105,9 @@ ProgramUnderTest::ProgramUnderTest(const std::filesystem::path& program, const s
     outputRead_ = nullptr;
     throw std::runtime_error("Cannot start " + PathToUtf8(program) + " (error " + std::to_string(error) + ")");
   }
+  // Joined before it runs, so that whatever it starts belongs to the job too.
+  if (HANDLE job = TestJob()) AssignProcessToJobObject(job, info.hProcess);
+  ResumeThread(info.hThread);
   CloseHandle(info.hThread);
   process_ = info.hProcess;
   processId_ = info.dwProcessId;

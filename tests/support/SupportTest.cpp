@@ -35,6 +35,31 @@ TEST(WindowLookup, WaitsOnlyForWindowsOfTheGivenProcess) {
   DestroyWindow(own);
 }
 
+// A test killed for its time takes the programs it started along: one left
+// running would answer the next tests' starts and hold their output open.
+TEST(ProgramUnderTest, WhatATestStartedEndsWithIt) {
+  svtest::TempFolder folder;
+  const std::filesystem::path idFile = folder / "child.txt";
+  std::wstring commandLine = L"sv_probe starter \"" + idFile.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION starter{};
+  ASSERT_TRUE(CreateProcessW(svtest::BuiltFile("tests/support/sv_probe.exe").wstring().c_str(), commandLine.data(),
+                             nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &starter));
+  CloseHandle(starter.hThread);
+  std::optional<std::string> id;
+  svtest::WaitUntil([&] { return (id = folder.Read("child.txt")) && !id->empty(); }, 60000);
+  ASSERT_TRUE(id && !id->empty());
+  HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(*id)));
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(WaitForSingleObject(child, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  TerminateProcess(starter.hProcess, 1);
+  EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0) << "the started program outlived its test";
+  TerminateProcess(child, 1);
+  CloseHandle(child);
+  CloseHandle(starter.hProcess);
+}
+
 TEST(TempFolder, HoldsFilesAndGoesAway) {
   std::filesystem::path path;
   {

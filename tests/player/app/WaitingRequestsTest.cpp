@@ -104,8 +104,10 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
   int step = 0;
   std::string afterSongEnd;
   client.WhileReplying = [&](const std::string& reply) {
-    const std::string work = reply.substr(reply.find("Work=") + 5, reply.find('\n', reply.find("Work=")) -
-                                                                       reply.find("Work=") - 5);
+    // The replies to the test's own requests made here come through too.
+    const auto at = reply.find("Work=");
+    if (at == std::string::npos) return;
+    const std::string work = reply.substr(at + 5, reply.find('\n', at) - at - 5);
     if (step == 0 && Contains(work, "TreeScan")) {
       step = 1;
       PostMessageW(TreeWindow(), WM_KEYDOWN, VK_F5, 0);
@@ -188,7 +190,9 @@ TEST_F(WaitingRequests, AnOpenThatWaitsDuringAnImportNeverHoldsTheQuit) {
         120000);
     client.WhileReplying = nullptr;
     ASSERT_TRUE(posted || player->Running()) << "the player ended before the quit";
-    if (!posted) EXPECT_TRUE(second->WaitForExit(30000));
+    if (!posted) {
+      EXPECT_TRUE(second->WaitForExit(30000));
+    }
   }
   ASSERT_TRUE(posted) << "the import was never seen running";
   const bool ended = player->WaitForExit(60000);
