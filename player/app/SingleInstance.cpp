@@ -38,8 +38,10 @@ SingleInstance::Found SingleInstance::TakeOrWait(DWORD waitMs, HWND refused) {
     const bool ready = WaitForSingleObject(ready_, 0) == WAIT_OBJECT_0;
     HWND window = RunningMainWindow();
     if (window == refused) window = nullptr;
-    if (ready && window) return {false, window};
-    if (GetTickCount() - start >= waitMs) return {false, window};
+    if (ready && window) return {false, window, true};
+    // A closing holder (its window refused) is waited out however long a
+    // box holds its close: the arguments go to the next player.
+    if (window && GetTickCount() - start >= waitMs) return {false, window, false};
     // The place coming free, or the holder becoming ready; a holder that is
     // ready but shows no window (it is closing) is waited out on the place.
     HANDLE both[] = {mutex_, ready_};

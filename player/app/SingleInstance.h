@@ -18,14 +18,17 @@ class SingleInstance {
 
   struct Found {
     bool owned = false;    // this start is the player
-    HWND target = nullptr;  // else the main window to hand over to, if any
+    HWND target = nullptr;  // else the main window to hand over to
+    bool ready = false;     // which said it takes hand-overs: a refusal
+                            // from it means that it is closing
   };
   // Takes the player's place when it is free (also when its last holder
   // died), else waits up to `waitMs` for the holder to take hand-overs.
   // Past that time the holder's main window is given as it is (its
-  // start-up holds what arrives), or none when it has none. A window that
-  // refused a hand-over is passed as `refused`: it is closing, and only its
-  // end or a new player is waited for.
+  // start-up holds what arrives). A window that refused a hand-over is
+  // passed as `refused`: it is closing, and only its end or a new player is
+  // waited for, without a limit. Either this start is the player or it has
+  // a window to hand over to.
   Found TakeOrWait(DWORD waitMs, HWND refused = nullptr);
   // Whether the main window treats hand-overs now.
   void SetReady(bool ready);

@@ -12,8 +12,8 @@
 #include "player/app/Unit_Form_InfoBulle.h"
 
 namespace {
-// How long a start waits for a player that is making its windows, or for
-// the end of one that refused a hand-over since it is closing.
+// How long a start waits for a player that is making its windows before it
+// hands over to what there is.
 constexpr DWORD kReadyWaitMs = 20000;
 }  // namespace
 
@@ -36,14 +36,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   for (;;) {
     const player::SingleInstance::Found found = instance.TakeOrWait(kReadyWaitMs, refused);
     if (found.owned) break;
-    if (!found.target) return 1;
     const std::size_t taken = player::HandOverArguments(found.target, left);
     if (taken == left.size()) return 0;
     // That player is closing: the rest goes to the next one, or this start
     // becomes it.
     left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(taken));
     if (!arguments.empty()) arguments = left;
-    refused = found.target;
+    // A window still being made may refuse too: it is tried again.
+    if (found.ready) refused = found.target;
   }
   // Registered before the title tells other programs that we are here.
   player::WmEnvoiAtom();

@@ -100,7 +100,10 @@ TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
   auto next = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{a}, options);
   // Refused: the closing player never treats it, and the start waits.
   ASSERT_TRUE(svtest::WaitUntil([&] { return Value("Entries") == "0" && Value("Channel") == "0"; }, 5000));
-  EXPECT_TRUE(next->Running());
+  // However long the box holds the close: longer than a start waits for a
+  // player that is making its windows.
+  Sleep(22000);
+  EXPECT_TRUE(next->Running()) << "the start gave up, and its file with it";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(player->WaitForExit(30000));
   EXPECT_EQ(player->ExitCode().value_or(1), 0u);
@@ -115,7 +118,6 @@ TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
   EXPECT_EQ(Value("Entry0"), a);
   Quit();
 }
-
 
 TEST_F(Closing, AnUnreadableListIsReportedAndAListMadeMeanwhileIsNotLost) {
   const std::string list = "#EXTM3U\r\na.wav\r\n";
