@@ -227,6 +227,11 @@ void WorkGate::Drain() {
   for (const RequestKind request : ending) EndWorksFor(request);
 }
 
+bool WorkGate::RunsNow(RequestKind request) const {
+  if (sealed_ || closing_ || (OpensDialog(request) && CloseWaits())) return false;
+  return Judge(request) == Verdict::RunNow && !HeldByWaiting(request, waiting_.size());
+}
+
 bool WorkGate::Running(WorkKind kind) const {
   return std::any_of(works_.begin(), works_.end(), [kind](const Work& work) { return work.kind == kind; });
 }

@@ -100,6 +100,8 @@ class WorkGate {
 
   bool Working() const { return !works_.empty(); }
   bool Running(WorkKind kind) const;
+  // Whether such a request, made now, would run at once.
+  bool RunsNow(RequestKind request) const;
   std::size_t Waiting() const { return waiting_.size(); }
   bool Closing() const { return closing_; }
   // The works under way, outermost first, for the automation interface.

@@ -249,19 +249,21 @@ void TForm1::ReceiveHandOver(forms::WindowMessage& message) {
   wchar_t name[256] = {};
   const UINT length = GlobalGetAtomNameW(atom, name, 256);
   const bool shift = Keys->ShiftDown();
+  const std::string given = forms::narrow(std::wstring(name, length));
+  const RequestKind kind = ArgumentRequest(given, !shift);
   // Once closing, a quit is already under way; anything else is left to the
-  // sender (its atom with it), which hands it to the next player.
-  if (!TakesHandOvers() &&
-      ArgumentRequest(forms::narrow(std::wstring(name, length)), !shift) != RequestKind::Close)
-    return;
+  // sender (its atom with it), which hands it to the next player. So is a
+  // file, folder or list while a close waits, unless it runs at once:
+  // behind the close it would never run.
+  const bool neverRuns = CloseAsked && ParseSwitch(given).Kind == SwitchKind::None && !Gate.RunsNow(kind);
+  if (kind != RequestKind::Close && (!TakesHandOvers() || neverRuns)) return;
   GlobalDeleteAtom(atom);
   // The sender deletes the atom itself unless we say we did.
   message.Result = 1;
   if (length == 0) return;
-  const std::string argument = forms::narrow(std::wstring(name, length));
   // The sender waits while the argument is treated now; one that waits for
   // work under way lets it go at once.
-  TraiteParam(argument, !shift);
+  TraiteParam(given, !shift);
 }
 
 void TForm1::WMDropFiles(HDROP drop) {

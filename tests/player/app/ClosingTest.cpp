@@ -292,6 +292,43 @@ void ExpectOwnSettingsKept(const sv::IniFile& ini) {
   EXPECT_NE(ini.ReadString("DATA", "Langue", ""), "");
 }
 
+// A file handed over while a close waits for the start-up would never run
+// there: the player leaves it to its start, which becomes the next player.
+TEST_F(Closing, AFileHandedOverWhileTheCloseWaitsGoesToTheNextPlayer) {
+  Prepare("ReglageVolumeGlobal=0\r\n[SOUND_DEVICE]\r\nDEVICE=99\r\n", kOwnList);
+  Place("a.wav");
+  Place("b.wav");
+  const std::string c = Place("a.wav", "c.wav");
+  svtest::LaunchOptions options;
+  options.workingFolder = folder.Path();
+  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
+  player = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{}, options);
+  // The start-up stops at the audio library's box; the quit waits for it.
+  const auto deviceBox = [&] { return svtest::WaitForWindow("#32770", "Sono initialize problem", 30000, player->Id()); };
+  const HWND box = deviceBox();
+  ASSERT_NE(box, nullptr);
+  appWindow = player->WaitForWindow("TApplication", "Sorivanel", 20000);
+  mainWindow = player->WaitForWindow("TForm1", "", 20000);
+  EXPECT_EQ(SecondEnded({"/quit"}), 0u);
+  ASSERT_TRUE(WaitFor("Held", "1"));
+  auto next = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{c}, options);
+  EXPECT_FALSE(next->WaitForExit(5000)) << "taken by the player that closes";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
+  EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), kOwnList);
+  // The start is the next player, with the file after the list.
+  player = std::move(next);
+  const HWND again = deviceBox();
+  ASSERT_NE(again, nullptr);
+  PostMessageW(again, WM_COMMAND, IDOK, 0);
+  appWindow = player->WaitForWindow("TApplication", "Sorivanel", 60000);
+  mainWindow = player->WaitForWindow("TForm1", "", 60000);
+  ASSERT_TRUE(WaitFor("Started", "1", 60000));
+  ASSERT_TRUE(WaitForList(3));
+  EXPECT_EQ(Value("Entry2"), c);
+  Quit();
+}
+
 TEST_F(Closing, TheEndOfTheSessionDuringAStartUpBoxSavesOnlyWhatWasRead) {
   // A device that is gone: the start-up stops at the audio library's box.
   Prepare(std::string(kOwnSettings) + "[SOUND_DEVICE]\r\nDEVICE=99\r\n", kOwnList);
