@@ -48,14 +48,6 @@ HWND DialogOf(DWORD process) {
   return nullptr;
 }
 
-BOOL CALLBACK FindTree(HWND window, LPARAM data) {
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (std::wstring(name) != L"SysTreeView32") return TRUE;
-  *reinterpret_cast<HWND*>(data) = window;
-  return FALSE;
-}
-
 std::string StateValue(const std::string& reply, const std::string& key) {
   const std::size_t at = reply.find(key + "=");
   if (at == std::string::npos) return {};
@@ -122,6 +114,15 @@ class LongWorkBench : public PlayerProgram {
     Place("long.wav", "b.wav");
   }
 
+  // Settings on "No sound" and a 20,000-entry PLS whose first entry plays.
+  void PrepareBigList() {
+    Prepare(kNoSound);
+    Place("a.wav");
+    std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
+    for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
+    folder.Write("big.pls", pls);
+  }
+
   void EndDialogs() {
     while (HWND dialog = DialogOf(player->Id())) {
       PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -159,24 +160,16 @@ class LongWorkBench : public PlayerProgram {
       // The rescan is asked inside the answer to a state request that finds
       // the scan running; the play switch once it waits.
       int step = 0;
-      client.WhileReplying = [&](const std::string& reply) {
+      const auto onReply = [&](const std::string& reply) {
         const std::string work = StateValue(reply, "Work");
         if (step == 0 && work.find("TreeScan") != std::string::npos) {
           step = 1;
-          HWND tree = nullptr;
-          EnumChildWindows(mainWindow, &FindTree, reinterpret_cast<LPARAM>(&tree));
-          PostMessageW(tree, WM_KEYDOWN, VK_F5, 0);
+          PostMessageW(TreeWindow(), WM_KEYDOWN, VK_F5, 0);
         } else if (step == 1 && work.find("TreeScan") != std::string::npos && StateValue(reply, "Held") == "1") {
           step = 2;
         }
       };
-      svtest::WaitUntil(
-          [&] {
-            State();
-            return step == 2 || !player->Running();
-          },
-          120000);
-      client.WhileReplying = nullptr;
+      PollState(onReply, [&] { return step == 2 || !player->Running(); });
       if (step == 2) ms = NextSongMs();
       WaitFor("Held", "0", 180000);
       WaitFor("TreeComplete", "1", 180000);
@@ -189,30 +182,18 @@ class LongWorkBench : public PlayerProgram {
   // From the close to the program's end, with an open waiting during a long
   // import; a dialog still up 10 s after the close is cancelled.
   double QuitBehindOpenMs() {
-    Prepare(kNoSound);
-    Place("a.wav");
-    std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
-    for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
-    folder.Write("big.pls", pls);
+    PrepareBigList();
     Start();
     watcher.reset();
     Clock::time_point posted{};
-    client.WhileReplying = [&](const std::string& state) {
+    const auto onReply = [&](const std::string& state) {
       if (posted != Clock::time_point{} || state.find("Work=Import") == std::string::npos) return;
       posted = Clock::now();
       PostMessageW(mainWindow, kOpenMenuMessage, 0, 0);
       PostMessageW(mainWindow, WM_CLOSE, 0, 0);
     };
-    svtest::LaunchOptions options;
-    options.workingFolder = folder.Path();
-    svtest::ProgramUnderTest second(program, {PathOf("big.pls")}, options);
-    svtest::WaitUntil(
-        [&] {
-          State();
-          return posted != Clock::time_point{} || !player->Running();
-        },
-        120000);
-    client.WhileReplying = nullptr;
+    const auto second = SecondStarted({PathOf("big.pls")});
+    PollState(onReply, [&] { return posted != Clock::time_point{} || !player->Running(); });
     bool ended = false;
     svtest::WaitUntil(
         [&] {
@@ -225,7 +206,7 @@ class LongWorkBench : public PlayerProgram {
     const double ms = posted == Clock::time_point{} ? 1e12 : MsSince(posted);
     if (!ended) player->Kill();
     player->WaitForExit(10000);
-    second.WaitForExit(30000);
+    second->WaitForExit(30000);
     return ms;
   }
 
@@ -267,33 +248,21 @@ class LongWorkBench : public PlayerProgram {
 
     // The close posted as the import is seen running.
     const double longImport = Best([&] {
-      Prepare(kNoSound);
-      Place("a.wav");
-      std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
-      for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
-      folder.Write("big.pls", pls);
+      PrepareBigList();
       Start();
       Clock::time_point posted{};
-      client.WhileReplying = [&](const std::string& state) {
+      const auto onReply = [&](const std::string& state) {
         if (posted != Clock::time_point{} || state.find("Work=Import") == std::string::npos) return;
         posted = Clock::now();
         PostMessageW(mainWindow, WM_CLOSE, 0, 0);
       };
-      svtest::LaunchOptions options;
-      options.workingFolder = folder.Path();
-      svtest::ProgramUnderTest second(program, {PathOf("big.pls")}, options);
-      svtest::WaitUntil(
-          [&] {
-            State();
-            return posted != Clock::time_point{} || !player->Running();
-          },
-          120000);
-      client.WhileReplying = nullptr;
+      const auto second = SecondStarted({PathOf("big.pls")});
+      PollState(onReply, [&] { return posted != Clock::time_point{} || !player->Running(); });
       const bool ended = player->WaitForExit(120000);
       // Not seen running: no figure (the best of the others stands).
       const double ms = posted == Clock::time_point{} ? 1e12 : MsSince(posted);
       if (!ended) player->Kill();
-      second.WaitForExit(30000);
+      second->WaitForExit(30000);
       return ms;
     });
 

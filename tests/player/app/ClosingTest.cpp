@@ -94,10 +94,7 @@ TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
   ASSERT_NE(box, nullptr);
   // A quit is already under way; a file waits for the next player.
   EXPECT_EQ(Second({"/quit"}), 0u);
-  svtest::LaunchOptions options;
-  options.workingFolder = folder.Path();
-  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
-  auto next = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{a}, options);
+  auto next = Launch({a});
   // Refused: the closing player never treats it, and the start waits.
   ASSERT_TRUE(svtest::WaitUntil([&] { return Value("Entries") == "0" && Value("Channel") == "0"; }, 5000));
   // However long the box holds the close: longer than a start waits for a
@@ -299,10 +296,7 @@ TEST_F(Closing, AFileHandedOverWhileTheCloseWaitsGoesToTheNextPlayer) {
   Place("a.wav");
   Place("b.wav");
   const std::string c = Place("a.wav", "c.wav");
-  svtest::LaunchOptions options;
-  options.workingFolder = folder.Path();
-  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
-  player = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{}, options);
+  player = Launch();
   // The start-up stops at the audio library's box; the quit waits for it.
   const auto deviceBox = [&] { return svtest::WaitForWindow("#32770", "Sono initialize problem", 30000, player->Id()); };
   const HWND box = deviceBox();
@@ -311,7 +305,7 @@ TEST_F(Closing, AFileHandedOverWhileTheCloseWaitsGoesToTheNextPlayer) {
   mainWindow = player->WaitForWindow("TForm1", "", 20000);
   EXPECT_EQ(SecondEnded({"/quit"}), 0u);
   ASSERT_TRUE(WaitFor("Held", "1"));
-  auto next = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{c}, options);
+  auto next = Launch({c});
   EXPECT_FALSE(next->WaitForExit(5000)) << "taken by the player that closes";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
@@ -335,10 +329,7 @@ TEST_F(Closing, TheEndOfTheSessionDuringAStartUpBoxSavesOnlyWhatWasRead) {
   Place("a.wav");
   Place("b.wav");
   const std::string settings = folder.Read("Sorivanel.ini").value_or("");
-  svtest::LaunchOptions options;
-  options.workingFolder = folder.Path();
-  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
-  player = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{}, options);
+  player = Launch();
   const HWND box = svtest::WaitForWindow("#32770", "Sono initialize problem", 30000, player->Id());
   ASSERT_NE(box, nullptr);
   mainWindow = player->WaitForWindow("TForm1", "", 20000);
@@ -369,10 +360,7 @@ TEST_F(Closing, SettingsAndAListHeldAtTheStartAreLeftAsTheyAreAndThatIsSaid) {
   HANDLE heldList = LockFile(folder / "Sorivanel.m3u");
   ASSERT_NE(heldSettings, INVALID_HANDLE_VALUE);
   ASSERT_NE(heldList, INVALID_HANDLE_VALUE);
-  svtest::LaunchOptions options;
-  options.workingFolder = folder.Path();
-  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
-  player = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{}, options);
+  player = Launch();
   // Said once the start-up has ended, as information.
   const ShownBox start = AnswerNextBox(player->Id(), "closing-held-at-start");
   CloseHandle(heldSettings);

@@ -255,10 +255,7 @@ TEST_F(Commands, ADeviceThatFailsIsReportedAndTheDefaultOneIsUsed) {
 TEST_F(Commands, ArgumentsHandedOverDuringTheStartUpWaitForItsEnd) {
   Prepare("[SOUND_DEVICE]\r\nDEVICE=99\r\n");
   const std::string a = Place("long.wav", "a.wav");
-  svtest::LaunchOptions options;
-  options.workingFolder = folder.Path();
-  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
-  player = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{}, options);
+  player = Launch();
   // The device box holds the start-up half way; the hand-over comes in
   // through the box's own message loop.
   HWND box = svtest::WaitForWindow("#32770", "Sono initialize problem", 20000, player->Id());

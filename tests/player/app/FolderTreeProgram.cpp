@@ -15,14 +15,6 @@ std::string FixtureFolder(const char* name) {
   return path;
 }
 
-BOOL CALLBACK FindTree(HWND window, LPARAM data) {
-  wchar_t name[32] = {};
-  GetClassNameW(window, name, 32);
-  if (std::wstring(name) != L"SysTreeView32") return TRUE;
-  *reinterpret_cast<HWND*>(data) = window;
-  return FALSE;
-}
-
 struct MenuSearch {
   DWORD processId;
   HWND found;
@@ -51,12 +43,6 @@ void FolderTreeProgram::ShowAndWaitForTree() {
   EXPECT_EQ(Second({"/show"}), 0u);
   ASSERT_TRUE(WaitFor("FormShown", "1"));
   ASSERT_TRUE(WaitFor("TreeComplete", "1", 60000));
-}
-
-HWND FolderTreeProgram::TreeWindow() const {
-  HWND tree = nullptr;
-  EnumChildWindows(mainWindow, &FindTree, reinterpret_cast<LPARAM>(&tree));
-  return tree;
 }
 
 int FolderTreeProgram::NodeIndex(const std::string& text) {

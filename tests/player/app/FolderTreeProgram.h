@@ -19,7 +19,6 @@ class FolderTreeProgram : public PlayerProgram {
   void PrepareTree(const std::string& base, const std::string& cache);
   // "/show"; the first showing builds the tree.
   void ShowAndWaitForTree();
-  HWND TreeWindow() const;
   // Index of the first node with that text (level ignored), or -1.
   int NodeIndex(const std::string& text);
   // A press and release of a button on a node's label; "" is a point below

@@ -174,20 +174,14 @@ TEST_F(Tree, OfFilesDroppedDuringAScanTheFirstPlays) {
   // treats the drop during the scan, whatever the machine's speed.
   bool dropped = false;
   std::string seen;
-  client.WhileReplying = [&](const std::string& reply) {
+  const auto onReply = [&](const std::string& reply) {
     if (dropped || reply.find("Busy=1") == std::string::npos) return;
     dropped = true;
     seen = reply;
     auto answer = client.Request(appWindow, {"drop", "Form1", "", b, a});
     EXPECT_TRUE(answer && answer->ok);
   };
-  const bool caught = svtest::WaitUntil(
-      [&] {
-        State();
-        return dropped || Value("TreeComplete") == "1";
-      },
-      120000);
-  client.WhileReplying = nullptr;
+  const bool caught = PollState(onReply, [&] { return dropped || Value("TreeComplete") == "1"; });
   ASSERT_TRUE(caught && dropped) << "the scan was never seen running";
   EXPECT_NE(seen.find("TreeComplete=0"), std::string::npos) << seen;
   ASSERT_TRUE(WaitFor("TreeComplete", "1", 120000));

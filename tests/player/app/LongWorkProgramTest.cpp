@@ -69,9 +69,7 @@ TEST_F(LongWork, ATagSaveWhileAStationOpensLetsTheStationPlay) {
   // plays once it answers.
   EXPECT_EQ(HeldRequests(), 1);
   ASSERT_TRUE(ReleaseHeldStation('p'));
-  EXPECT_TRUE(WaitFor("Playing", "1", 60000));
-  EXPECT_EQ(Value("CurrentIndex"), "0");
-  EXPECT_TRUE(WaitFor("Bubble", " Loopback Tone"));
+  EXPECT_TRUE(Plays("0", " Loopback Tone"));
   Quit();
   EXPECT_EQ(SavedEntries(), (std::vector<std::string>{HeldStation(), "song.mp3"}));
 }
@@ -112,25 +110,17 @@ TEST_F(LongWork, AQuitDuringALongImportSavesEveryEntryOfTheList) {
   // import running (nothing else holds the list then): it arrives during
   // the import on any machine.
   bool posted = false;
-  client.WhileReplying = [&](const std::string& state) {
+  const auto onReply = [&](const std::string& state) {
     if (posted || state.find("Busy=1") == std::string::npos) return;
     posted = true;
     PostMessageW(mainWindow, WM_CLOSE, 0, 0);
   };
-  svtest::LaunchOptions options;
-  options.workingFolder = folder.Path();
-  svtest::ProgramUnderTest second(program, {PathOf("big.pls")}, options);
-  const bool seen = svtest::WaitUntil(
-      [&] {
-        State();
-        return posted || !player->Running();
-      },
-      120000);
-  client.WhileReplying = nullptr;
+  const auto second = SecondStarted({PathOf("big.pls")});
+  const bool seen = PollState(onReply, [&] { return posted || !player->Running(); });
   ASSERT_TRUE(seen && posted) << "the import was never seen running";
   ASSERT_TRUE(player->WaitForExit(120000)) << "the player did not end";
   EXPECT_EQ(player->ExitCode().value_or(1), 0u);
-  EXPECT_TRUE(second.WaitForExit(30000));
+  EXPECT_TRUE(second->WaitForExit(30000));
   const auto saved = SavedEntries();
   ASSERT_EQ(saved.size(), 20000u);
   EXPECT_EQ(saved.front(), "a.wav");

@@ -1,5 +1,6 @@
 #include "tests/player/app/PlayerTestSupport.h"
 
+#include <cstdlib>
 #include <sstream>
 
 namespace playertest {
@@ -13,6 +14,14 @@ constexpr wchar_t kPlayerX11Key[] = L"Software\\Wine\\AppDefaults\\Sorivanel.exe
 
 // No list work runs and no argument waits for its turn.
 bool NothingPending(std::map<std::string, std::string>& state) { return state["Busy"] == "0" && state["Held"] == "0"; }
+
+BOOL CALLBACK FindTree(HWND window, LPARAM data) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  if (std::wstring(name) != L"SysTreeView32") return TRUE;
+  *reinterpret_cast<HWND*>(data) = window;
+  return FALSE;
+}
 }  // namespace
 
 ManagedWindows::ManagedWindows() {
@@ -53,10 +62,7 @@ void PlayerProgram::Prepare(const std::string& ini, const std::string& m3u) {
 void PlayerProgram::Start(const std::vector<std::string>& arguments, bool expectBoxes,
                           const std::filesystem::path& workingFolder) {
   if (program.empty()) Prepare();
-  svtest::LaunchOptions options;
-  options.workingFolder = workingFolder.empty() ? folder.Path() : workingFolder;
-  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
-  player = std::make_unique<svtest::ProgramUnderTest>(program, arguments, options);
+  player = Launch(arguments, workingFolder);
   watcher = std::make_unique<svtest::MessageBoxWatcher>(
       player->Id(), expectBoxes ? svtest::MessageBoxWatcher::Mode::Record : svtest::MessageBoxWatcher::Mode::FailOnBox);
   appWindow = player->WaitForWindow("TApplication", "Sorivanel", 60000);
@@ -65,6 +71,21 @@ void PlayerProgram::Start(const std::vector<std::string>& arguments, bool expect
   ASSERT_NE(mainWindow, nullptr);
   // The window may answer while its start-up still runs.
   ASSERT_TRUE(WaitFor("Started", "1", 60000));
+}
+
+std::unique_ptr<svtest::ProgramUnderTest> PlayerProgram::Launch(const std::vector<std::string>& arguments,
+                                                                const std::filesystem::path& workingFolder) {
+  svtest::LaunchOptions options;
+  options.workingFolder = workingFolder.empty() ? folder.Path() : workingFolder;
+  options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
+  return std::make_unique<svtest::ProgramUnderTest>(program, arguments, options);
+}
+
+std::unique_ptr<svtest::ProgramUnderTest> PlayerProgram::SecondStarted(const std::vector<std::string>& arguments,
+                                                                       const std::filesystem::path& workingFolder) {
+  svtest::LaunchOptions options;
+  options.workingFolder = workingFolder.empty() ? folder.Path() : workingFolder;
+  return std::make_unique<svtest::ProgramUnderTest>(program, arguments, options);
 }
 
 DWORD PlayerProgram::Second(const std::vector<std::string>& arguments, DWORD timeoutMs) {
@@ -87,15 +108,13 @@ bool PlayerProgram::WaitUntilTreated() {
 }
 
 DWORD PlayerProgram::SecondIn(const std::filesystem::path& workingFolder, const std::vector<std::string>& arguments) {
-  svtest::LaunchOptions options;
-  options.workingFolder = workingFolder;
-  svtest::ProgramUnderTest second(program, arguments, options);
-  if (!second.WaitForExit(20000)) {
+  const auto second = SecondStarted(arguments, workingFolder);
+  if (!second->WaitForExit(20000)) {
     ADD_FAILURE() << "the second start did not end";
     return ~DWORD(0);
   }
   WaitUntilTreated();
-  return second.ExitCode().value_or(~DWORD(0));
+  return second->ExitCode().value_or(~DWORD(0));
 }
 
 void PlayerProgram::Quit() {
@@ -127,9 +146,39 @@ std::string PlayerProgram::Value(const std::string& key, const std::string& comp
   return found == values.end() ? "<none>" : found->second;
 }
 
+std::vector<std::string> PlayerProgram::Entries() {
+  auto state = State();
+  std::vector<std::string> entries;
+  const int count = std::atoi(state["Entries"].c_str());
+  for (int i = 0; i < count; ++i) entries.push_back(state["Entry" + std::to_string(i)]);
+  return entries;
+}
+
 bool PlayerProgram::WaitFor(const std::string& key, const std::string& value, DWORD timeoutMs,
                             const std::string& component) {
   return svtest::WaitUntil([&] { return Value(key, component) == value; }, timeoutMs);
+}
+
+::testing::AssertionResult PlayerProgram::Plays(const std::string& index, const std::string& bubble) {
+  const bool playing = WaitFor("Playing", "1", 60000);
+  const std::string current = Value("CurrentIndex");
+  const bool announced = WaitFor("Bubble", bubble);
+  if (playing && current == index && announced) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "playing " << playing << ", entry " << current << ", bubble \""
+                                       << Value("Bubble") << '"';
+}
+
+bool PlayerProgram::PollState(const std::function<void(const std::string&)>& onReply, const std::function<bool()>& done,
+                              DWORD timeoutMs) {
+  client.WhileReplying = onReply;
+  const bool held = svtest::WaitUntil(
+      [&] {
+        State();
+        return done();
+      },
+      timeoutMs);
+  client.WhileReplying = nullptr;
+  return held;
 }
 
 bool PlayerProgram::WaitForList(std::size_t entries) {
@@ -175,6 +224,12 @@ std::vector<std::string> PlayerProgram::SavedEntries() const {
 }
 
 sv::IniFile PlayerProgram::Settings() const { return sv::IniFile(svtest::PathToUtf8(folder / "Sorivanel.ini")); }
+
+HWND PlayerProgram::TreeWindow() const {
+  HWND tree = nullptr;
+  EnumChildWindows(mainWindow, &FindTree, reinterpret_cast<LPARAM>(&tree));
+  return tree;
+}
 
 std::string PlayerProgram::Place(std::string_view fixture, std::string_view name) {
   return svtest::PathToUtf8(folder.CopyIn(Fixture(fixture), name));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,14 @@ class PlayerProgram : public ::testing::Test {
   // player's folder unless another working folder is given.
   void Start(const std::vector<std::string>& arguments = {}, bool expectBoxes = false,
              const std::filesystem::path& workingFolder = {});
+  // The program started in the player's folder (or the one given), open to
+  // the automation interface, and left to the test: not waited for.
+  std::unique_ptr<svtest::ProgramUnderTest> Launch(const std::vector<std::string>& arguments = {},
+                                                   const std::filesystem::path& workingFolder = {});
+  // A second start in the player's folder (or the one given), left
+  // running: a hand-over the test lets arrive while the player works.
+  std::unique_ptr<svtest::ProgramUnderTest> SecondStarted(const std::vector<std::string>& arguments,
+                                                          const std::filesystem::path& workingFolder = {});
   // A second start (in the player's folder, or the one given); returns its
   // exit code once it has ended and the player has treated what it handed
   // over. The sender is let go early where the player holds the arguments
@@ -52,14 +61,25 @@ class PlayerProgram : public ::testing::Test {
   // The same of another form (by its name), e.g. "FormInfoBulle".
   std::map<std::string, std::string> FormState(const std::string& form, const std::string& component = "");
   std::string Value(const std::string& key, const std::string& component = "");
+  // The list's entries as the main window reports them.
+  std::vector<std::string> Entries();
   // Waits generously: a loaded machine only makes the player slower.
   bool WaitFor(const std::string& key, const std::string& value, DWORD timeoutMs = 30000,
                const std::string& component = "");
+  // The entry at `index` playing (waited for: a station takes its time)
+  // and announced by the bubble with `bubble`.
+  ::testing::AssertionResult Plays(const std::string& index, const std::string& bubble);
+  // Requests the state until `done` holds, `onReply` run inside each answer
+  // (the player waits for it meanwhile); false when the time ran out.
+  bool PollState(const std::function<void(const std::string&)>& onReply, const std::function<bool()>& done,
+                 DWORD timeoutMs = 120000);
   // Waits for a list of that many entries and the end of the work that
   // fills it: the last entry shows while the import still lets messages
   // run, and a click then is refused as one during an import.
   bool WaitForList(std::size_t entries);
   sv::IniFile Settings() const;
+  // The main window's folder tree, or null.
+  HWND TreeWindow() const;
   // Selects the entries (by index) in the shown list and presses "I"; the
   // tag editor once its files are loaded, or null.
   HWND OpenTagEditorOn(const std::vector<int>& entries);

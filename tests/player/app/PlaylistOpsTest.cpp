@@ -144,14 +144,6 @@ class PlaylistOps : public PlayerProgram {
     EXPECT_TRUE(svtest::WaitUntil([&] { return !IsWindow(dialog); }, 15000)) << "the dialog stayed open";
   }
 
-  std::vector<std::string> Entries() {
-    auto state = State();
-    std::vector<std::string> entries;
-    const int count = std::atoi(state["Entries"].c_str());
-    for (int i = 0; i < count; ++i) entries.push_back(state["Entry" + std::to_string(i)]);
-    return entries;
-  }
-
   std::vector<std::string> Texts() {
     auto state = State("ListBox1");
     std::vector<std::string> texts;

@@ -195,28 +195,20 @@ TEST_F(Search, WhatArrivesDuringAnImportWaitsForItsEnd) {
 
   // All three are asked for inside the answer to a state request that finds
   // the import running.
-  svtest::LaunchOptions options;
-  options.workingFolder = folder.Path();
   std::unique_ptr<svtest::ProgramUnderTest> handOver;
   bool asked = false;
-  client.WhileReplying = [&](const std::string& state) {
+  const auto onReply = [&](const std::string& state) {
     if (asked || state.find("Busy=1") == std::string::npos) return;
     asked = true;
     PostMessageW(Button("Chercher"), BM_CLICK, 0, 0);
     auto reply = client.Request(appWindow, {"click", "FormTag", "BtnSave"});
     EXPECT_TRUE(reply && reply->ok);
-    handOver = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{b}, options);
+    handOver = SecondStarted({b});
   };
-  svtest::ProgramUnderTest importer(program, {PathOf("big.m3u")}, options);
-  const bool seen = svtest::WaitUntil(
-      [&] {
-        State();
-        return asked || !importer.Running();
-      },
-      120000);
-  client.WhileReplying = nullptr;
+  const auto importer = SecondStarted({PathOf("big.m3u")});
+  const bool seen = PollState(onReply, [&] { return asked || !importer->Running(); });
   ASSERT_TRUE(seen && asked) << "the import was never seen running";
-  EXPECT_TRUE(importer.WaitForExit(120000));
+  EXPECT_TRUE(importer->WaitForExit(120000));
   ASSERT_TRUE(handOver && handOver->WaitForExit(120000));
   ASSERT_TRUE(svtest::WaitUntil(
       [&] { return Value("Entries") == "3003" && Searching() == "0" && !IsWindow(editor); }, 120000))

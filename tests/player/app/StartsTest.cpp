@@ -63,13 +63,6 @@ class Starts : public PlayerProgram {
     return {};
   }
 
-  std::unique_ptr<svtest::ProgramUnderTest> Launch(Kind kind) {
-    svtest::LaunchOptions options;
-    options.workingFolder = folder.Path();
-    options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
-    return std::make_unique<svtest::ProgramUnderTest>(program, Arguments(kind), options);
-  }
-
   // The entries the pair may leave, by the order in which the player treats
   // its two arguments: a list replaces what the list held, a file joins it.
   std::set<std::vector<std::string>> Outcomes(const Pair& pair) const {
@@ -84,14 +77,6 @@ class Starts : public PlayerProgram {
       outcomes.insert(entries);
     }
     return outcomes;
-  }
-
-  std::vector<std::string> Entries() {
-    auto state = State();
-    std::vector<std::string> entries;
-    const int count = std::atoi(state["Entries"].c_str());
-    for (int i = 0; i < count; ++i) entries.push_back(state["Entry" + std::to_string(i)]);
-    return entries;
   }
 
   // The playlist as the screen shows it; written as a PNG once per kind.
@@ -122,9 +107,9 @@ class Starts : public PlayerProgram {
     SCOPED_TRACE(label);
     folder.Write("Sorivanel.m3u", "#EXTM3U\r\n");
     std::unique_ptr<svtest::ProgramUnderTest> starts[2];
-    starts[0] = Launch(pair.first);
+    starts[0] = Launch(Arguments(pair.first));
     if (pair.gapMs) std::this_thread::sleep_for(std::chrono::milliseconds(pair.gapMs));
-    starts[1] = Launch(pair.second);
+    starts[1] = Launch(Arguments(pair.second));
     const bool quits = pair.first == Kind::Quit || pair.second == Kind::Quit;
 
     // The start that hands over ends; the player stays (after a quit, none
@@ -186,7 +171,7 @@ TEST_F(Starts, AHandOverBeforeTheStartUpWaitsForIt) {
     for (const auto& kind : kinds) {
       SCOPED_TRACE(std::string(Name(kind[0])) + " started, " + Name(kind[1]) + " handed over");
       folder.Write("Sorivanel.m3u", "#EXTM3U\r\n");
-      player = Launch(kind[0]);
+      player = Launch(Arguments(kind[0]));
       HWND window = nullptr;
       for (int tries = 0; tries < 600000 && !window && player->Running(); ++tries) {
         window = FindWindowW(L"TForm1", L"Sorivanel");

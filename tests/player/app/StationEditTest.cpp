@@ -57,9 +57,7 @@ TEST_F(StationEdit, AnEntryRemovedAboveAnOpeningStationLeavesItsOpenToEnd) {
   EXPECT_EQ(Value("Opening"), "1");
   EXPECT_EQ(HeldRequests(), 1);
   ASSERT_TRUE(ReleaseHeldStation('p'));
-  EXPECT_TRUE(WaitFor("Playing", "1", 60000));
-  EXPECT_EQ(Value("CurrentIndex"), "0");
-  EXPECT_TRUE(WaitFor("Bubble", " Loopback Tone"));
+  EXPECT_TRUE(Plays("0", " Loopback Tone"));
   Quit();
   EXPECT_EQ(SavedEntries(), left);
   EXPECT_EQ(Settings().ReadInteger("LECT", "Index", 99), 0);

@@ -41,7 +41,7 @@ class WaitingHandOver : public PlayerProgram {
   bool EndTheSessionDuringTheImport(const std::function<void()>& handOver, int waiting) {
     Start();
     enum class Phase { Before, HandedOver, Ended, ImportEnded } phase = Phase::Before;
-    client.WhileReplying = [&](const std::string& state) {
+    const auto onReply = [&](const std::string& state) {
       if (phase == Phase::Ended || phase == Phase::ImportEnded) return;
       if (state.find("Busy=1") == std::string::npos) {
         if (phase == Phase::HandedOver && state.find("Busy=0") != std::string::npos) phase = Phase::ImportEnded;
@@ -58,17 +58,9 @@ class WaitingHandOver : public PlayerProgram {
       ASSERT_EQ(svtest::SendTo(mainWindow, WM_QUERYENDSESSION, 0, 0), 1);
       svtest::SendTo(mainWindow, WM_ENDSESSION, TRUE, 0);
     };
-    svtest::LaunchOptions options;
-    options.workingFolder = folder.Path();
-    svtest::ProgramUnderTest second(program, {PathOf("big.pls")}, options);
-    svtest::WaitUntil(
-        [&] {
-          State();
-          return phase == Phase::Ended || phase == Phase::ImportEnded || !player->Running();
-        },
-        120000);
-    client.WhileReplying = nullptr;
-    EXPECT_TRUE(second.WaitForExit(30000));
+    const auto second = SecondStarted({PathOf("big.pls")});
+    PollState(onReply, [&] { return phase == Phase::Ended || phase == Phase::ImportEnded || !player->Running(); });
+    EXPECT_TRUE(second->WaitForExit(30000));
     if (phase == Phase::ImportEnded) {
       Quit();
       return false;

@@ -103,7 +103,7 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
   // treats the step during the scan, whatever the machine's speed.
   int step = 0;
   std::string afterSongEnd;
-  client.WhileReplying = [&](const std::string& reply) {
+  const auto onReply = [&](const std::string& reply) {
     // The replies to the test's own requests made here come through too.
     const auto at = reply.find("Work=");
     if (at == std::string::npos) return;
@@ -128,13 +128,7 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
       afterSongEnd = reply;
     }
   };
-  const bool caught = svtest::WaitUntil(
-      [&] {
-        State();
-        return step == 4 || !player->Running();
-      },
-      180000);
-  client.WhileReplying = nullptr;
+  const bool caught = PollState(onReply, [&] { return step == 4 || !player->Running(); }, 180000);
   ASSERT_TRUE(caught && step == 4) << "step " << step;
   // The next song plays while the first scan still runs and the rescan
   // still waits for it.
@@ -173,22 +167,14 @@ TEST_F(WaitingRequests, AnOpenThatWaitsDuringAnImportNeverHoldsTheQuit) {
     }
     Start();
     watcher.reset();
-    client.WhileReplying = [&](const std::string& state) {
+    const auto onReply = [&](const std::string& state) {
       if (posted || state.find("Work=Import") == std::string::npos) return;
       posted = true;
       PostMessageW(mainWindow, kOpenMenuMessage, 0, 0);
       PostMessageW(mainWindow, WM_CLOSE, 0, 0);
     };
-    svtest::LaunchOptions options;
-    options.workingFolder = folder.Path();
-    second = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{PathOf("big.pls")}, options);
-    svtest::WaitUntil(
-        [&] {
-          State();
-          return posted || !player->Running() || Value("Entries") == "20000";
-        },
-        120000);
-    client.WhileReplying = nullptr;
+    second = SecondStarted({PathOf("big.pls")});
+    PollState(onReply, [&] { return posted || !player->Running() || Value("Entries") == "20000"; });
     ASSERT_TRUE(posted || player->Running()) << "the player ended before the quit";
     if (!posted) {
       EXPECT_TRUE(second->WaitForExit(30000));
