@@ -118,9 +118,7 @@ class LongWorkBench : public PlayerProgram {
   void PrepareBigList() {
     Prepare(kNoSound);
     Place("a.wav");
-    std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
-    for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
-    folder.Write("big.pls", pls);
+    WriteLongList();
   }
 
   void EndDialogs() {

@@ -13,27 +13,6 @@
 namespace playertest {
 namespace {
 
-struct WindowSearch {
-  DWORD processId;
-  const wchar_t* className;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<WindowSearch*>(data);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (svtest::WindowProcess(window) == search->processId && std::wstring(name) == search->className)
-    search->found.push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> WindowsOf(DWORD processId, const wchar_t* className) {
-  WindowSearch search{processId, className, {}};
-  EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The menu shows these captions in this order; other entries may stand
 // between them.
 ::testing::AssertionResult ShowsInOrder(const std::vector<std::string>& items,

@@ -102,9 +102,7 @@ TEST_F(LongWork, AFileHandedOverWhileAStationOpensIsTreatedAtOnce) {
 TEST_F(LongWork, AQuitDuringALongImportSavesEveryEntryOfTheList) {
   Prepare("[LECT]\r\nLectureBoucle=0\r\n");
   Place("a.wav");
-  std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
-  for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
-  folder.Write("big.pls", pls);
+  WriteLongList();
   Start();
   // The close is posted inside the answer to a state request that finds the
   // import running (nothing else holds the list then): it arrives during

@@ -12,26 +12,6 @@
 namespace playertest {
 namespace {
 
-struct WindowSearch {
-  DWORD processId;
-  std::wstring className;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
-  auto& search = *reinterpret_cast<WindowSearch*>(data);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (svtest::WindowProcess(window) == search.processId && search.className == name) search.found.push_back(window);
-  return TRUE;
-}
-
-std::vector<HWND> WindowsOf(DWORD processId, const wchar_t* className) {
-  WindowSearch search{processId, className, {}};
-  EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 class Menus : public PlayerProgram {
  protected:
   // A right press on the tray icon, as the shell reports it; the player's

@@ -15,6 +15,20 @@ constexpr wchar_t kPlayerX11Key[] = L"Software\\Wine\\AppDefaults\\Sorivanel.exe
 // No list work runs and no argument waits for its turn.
 bool NothingPending(std::map<std::string, std::string>& state) { return state["Busy"] == "0" && state["Held"] == "0"; }
 
+struct WindowSearch {
+  DWORD processId;
+  std::wstring className;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<WindowSearch*>(data);
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (svtest::WindowProcess(window) == search.processId && search.className == name) search.found.push_back(window);
+  return TRUE;
+}
+
 BOOL CALLBACK FindTree(HWND window, LPARAM data) {
   wchar_t name[32] = {};
   GetClassNameW(window, name, 32);
@@ -159,6 +173,12 @@ bool PlayerProgram::WaitFor(const std::string& key, const std::string& value, DW
   return svtest::WaitUntil([&] { return Value(key, component) == value; }, timeoutMs);
 }
 
+void PlayerProgram::WriteLongList() {
+  std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
+  for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
+  folder.Write("big.pls", pls);
+}
+
 ::testing::AssertionResult PlayerProgram::Plays(const std::string& index, const std::string& bubble) {
   const bool playing = WaitFor("Playing", "1", 60000);
   const std::string current = Value("CurrentIndex");
@@ -233,6 +253,12 @@ HWND PlayerProgram::TreeWindow() const {
 
 std::string PlayerProgram::Place(std::string_view fixture, std::string_view name) {
   return svtest::PathToUtf8(folder.CopyIn(Fixture(fixture), name));
+}
+
+std::vector<HWND> WindowsOf(DWORD processId, const wchar_t* className) {
+  WindowSearch search{processId, className, {}};
+  EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 void PressWithCtrl(WORD key) {

@@ -66,6 +66,9 @@ class PlayerProgram : public ::testing::Test {
   // Waits generously: a loaded machine only makes the player slower.
   bool WaitFor(const std::string& key, const std::string& value, DWORD timeoutMs = 30000,
                const std::string& component = "");
+  // Writes big.pls beside the player: 20,000 entries, a.wav and then
+  // missing files.
+  void WriteLongList();
   // The entry at `index` playing (waited for: a station takes its time)
   // and announced by the bubble with `bubble`.
   ::testing::AssertionResult Plays(const std::string& index, const std::string& bubble);
@@ -113,6 +116,9 @@ class ManagedWindows {
  private:
   HKEY key_ = nullptr;
 };
+
+// The top-level windows of that class of the process, in z-order.
+std::vector<HWND> WindowsOf(DWORD processId, const wchar_t* className);
 
 // Ctrl and a key, pressed and released through the input queue: what the
 // player's global hot keys answer.

@@ -12,29 +12,14 @@
 namespace playertest {
 namespace {
 
-struct WindowSearch {
-  DWORD processId;
-  const wchar_t* className;
-  std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<WindowSearch*>(data);
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  if (svtest::WindowProcess(window) == search->processId && std::wstring(name) == search->className &&
-      IsWindowVisible(window))
-    search->found.push_back(window);
-  return TRUE;
-}
-
 HWND VisibleWindowOf(DWORD processId, const wchar_t* className, DWORD timeoutMs = 15000) {
   HWND found = nullptr;
   svtest::WaitUntil(
       [&] {
-        WindowSearch search{processId, className, {}};
-        EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
-        found = search.found.empty() ? nullptr : search.found.front();
+        const auto windows = WindowsOf(processId, className);
+        const auto visible =
+            std::find_if(windows.begin(), windows.end(), [](HWND window) { return IsWindowVisible(window) != FALSE; });
+        found = visible == windows.end() ? nullptr : *visible;
         return found != nullptr;
       },
       timeoutMs);

@@ -20,10 +20,7 @@ class WaitingHandOver : public PlayerProgram {
     Place("b.wav");
     Place("c.wav");
     Place("a.wav", "d.wav");
-    // 20,000 entries: a short song and missing files.
-    std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
-    for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
-    folder.Write("big.pls", pls);
+    WriteLongList();
     std::filesystem::create_directories(folder / "songs");
     folder.CopyIn(Fixture("c.wav"), "songs/y.wav");
     folder.CopyIn(Fixture("b.wav"), "songs/x.wav");

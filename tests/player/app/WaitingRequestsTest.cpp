@@ -151,9 +151,7 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
 TEST_F(WaitingRequests, AnOpenThatWaitsDuringAnImportNeverHoldsTheQuit) {
   Prepare(kSettings);
   Place("a.wav");
-  std::string pls = "[playlist]\r\nFile1=a.wav\r\n";
-  for (int i = 2; i <= 20000; ++i) pls += "File" + std::to_string(i) + "=missing" + std::to_string(i) + ".wav\r\n";
-  folder.Write("big.pls", pls);
+  WriteLongList();
   // A busy machine may answer the state requests so late that the import
   // has ended before one finds it running: the player is then quit and the
   // list handed over again to a new one.
