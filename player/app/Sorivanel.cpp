@@ -57,12 +57,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   application.ShowMainForm = false;
   application.CreateForm<player::TForm1>();
   player::FormInfoBulle = application.CreateForm<player::TFormInfoBulle>();
+  // Those after the first wait for the start-up as hand-overs do, ahead of
+  // any that other starts make.
+  if (refusedArguments && arguments.size() > 1)
+    forms::Guarded([&] { player::Form1->TreatRefusedArguments({arguments.begin() + 1, arguments.end()}); });
   // From here the main window takes hand-overs: what arrives during the
   // start-up waits for its end, and a closing window refuses them.
   instance.SetReady(true);
   forms::Guarded([&] { player::Form1->Demarrage(arguments); });
-  if (refusedArguments && arguments.size() > 1)
-    forms::Guarded([&] { player::Form1->TreatRefusedArguments({arguments.begin() + 1, arguments.end()}); });
   application.Run();
   return 0;
 }
