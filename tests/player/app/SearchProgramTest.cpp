@@ -207,16 +207,22 @@ TEST_F(Search, WhatArrivesDuringAnImportWaitsForItsEnd) {
     EXPECT_TRUE(reply && reply->ok);
     handOver = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{b}, options);
   };
-  svtest::ProgramUnderTest importer(program, {PathOf("big.m3u")}, options);
-  const bool seen = svtest::WaitUntil(
-      [&] {
-        State();
-        return asked || !importer.Running();
-      },
-      120000);
+  // The import lets messages run only now and then: one that ends before
+  // any state request is answered inside it leaves the same list, and the
+  // list is handed over again until one is caught running.
+  bool ended = true;
+  for (int attempt = 0; attempt < 10 && ended && !asked; ++attempt) {
+    svtest::ProgramUnderTest importer(program, {PathOf("big.m3u")}, options);
+    ended = svtest::WaitUntil(
+        [&] {
+          State();
+          return asked || !importer.Running();
+        },
+        120000);
+    EXPECT_TRUE(importer.WaitForExit(120000));
+  }
   client.WhileReplying = nullptr;
-  ASSERT_TRUE(seen && asked) << "the import was never seen running";
-  EXPECT_TRUE(importer.WaitForExit(120000));
+  ASSERT_TRUE(ended && asked) << "the import was never seen running";
   ASSERT_TRUE(handOver && handOver->WaitForExit(120000));
   ASSERT_TRUE(svtest::WaitUntil(
       [&] { return Value("Entries") == "3003" && Searching() == "0" && !IsWindow(editor); }, 120000))
