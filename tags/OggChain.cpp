@@ -250,9 +250,11 @@ TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uin
     if (chain.id.empty()) chain.id = link->Id();
   };
   std::string body;
+  // What bytes that are no page may cost the walk: about the file again.
+  std::uint64_t budget = size - std::min(offset, size) + kCrcBudget;
   for (std::uint64_t pos = offset;;) {
     OggPage page;
-    const TagStatus read = FindOggPage(file, pos, size, size, page, body);
+    const TagStatus read = FindOggPage(file, pos, size, size, page, body, &budget);
     if (read == TagStatus::IoError) return read;
     if (read != TagStatus::Ok) break;
     pos = page.End();

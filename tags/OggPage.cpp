@@ -108,20 +108,34 @@ bool OggPageCrcValid(const OggPage& page, std::string_view body) {
 }
 
 TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize, std::uint64_t reach,
-                      OggPage& page, std::string& body) {
+                      OggPage& page, std::string& body, std::uint64_t* budget) {
   constexpr std::size_t kLook = 4096;
+  const auto spend = [budget](std::uint64_t cost) {
+    if (!budget) return true;
+    if (*budget < cost) {
+      *budget = 0;
+      return false;
+    }
+    *budget -= cost;
+    return true;
+  };
   const std::uint64_t stop = offset + std::min(reach, fileSize - std::min(offset, fileSize));
   for (std::uint64_t at = offset; at < stop;) {
     const TagStatus read = ReadOggPage(file, at, fileSize, page);
     if (read == TagStatus::IoError) return read;
     if (read == TagStatus::Ok) {
+      if (!spend(page.BodySize())) break;
       if (ReadOggPageBody(file, page, body) != TagStatus::Ok) return TagStatus::IoError;
-      if (OggPageCrcValid(page, body)) return TagStatus::Ok;
+      if (OggPageCrcValid(page, body)) {
+        if (budget) *budget += page.BodySize();  // a page that holds costs nothing
+        return TagStatus::Ok;
+      }
     }
     if (at + 1 >= fileSize) break;
+    const auto lookSize = static_cast<std::size_t>(std::min<std::uint64_t>(kLook, fileSize - at - 1));
+    if (!spend(lookSize)) break;
     std::string look;
-    if (!ReadUpTo(file, at + 1, static_cast<std::size_t>(std::min<std::uint64_t>(kLook, fileSize - at - 1)), look))
-      return TagStatus::IoError;
+    if (!ReadUpTo(file, at + 1, lookSize, look)) return TagStatus::IoError;
     const std::size_t found = look.find("OggS");
     if (found != std::string::npos) {
       at += 1 + found;

@@ -61,9 +61,12 @@ bool OggPageCrcValid(const OggPage& page, std::string_view body);
 // its body: bytes that are no page, and pages that fail their checksum (a
 // page cut short, whose header claims bytes of what follows), are passed
 // over. Only pages that start within `reach` bytes of `offset` are looked
-// at. Malformed when there is none.
+// at. Malformed when there is none. Each passed-over page costs the bytes
+// it claims, and headers may lie close together inside each other's claims:
+// when given, `budget` is what those pages and the search past them may
+// still cost, and once it is spent nothing more is looked at.
 TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize, std::uint64_t reach,
-                      OggPage& page, std::string& body);
+                      OggPage& page, std::string& body, std::uint64_t* budget = nullptr);
 
 // One packet reassembled from consecutive pages of one stream.
 struct OggPacket {

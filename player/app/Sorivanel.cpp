@@ -33,6 +33,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // once, exactly one becomes the player.
   std::vector<std::string> left = arguments.empty() ? std::vector<std::string>{"/show"} : arguments;
   HWND refused = nullptr;
+  // Arguments a player refused: all of them are treated, as a hand-over
+  // treats every one, not only the first as a start does.
+  bool refusedArguments = false;
   for (;;) {
     const player::SingleInstance::Found found = instance.TakeOrWait(kReadyWaitMs, refused);
     if (found.owned) break;
@@ -41,7 +44,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // That player is closing: the rest goes to the next one, or this start
     // becomes it.
     left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(taken));
-    if (!arguments.empty()) arguments = left;
+    if (!arguments.empty()) {
+      arguments = left;
+      refusedArguments = true;
+    }
     // A window still being made may refuse too: it is tried again.
     if (found.ready) refused = found.target;
   }
@@ -51,6 +57,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   application.ShowMainForm = false;
   application.CreateForm<player::TForm1>();
   player::FormInfoBulle = application.CreateForm<player::TFormInfoBulle>();
+  // Those after the first wait for the start-up as hand-overs do, ahead of
+  // any that other starts make.
+  if (refusedArguments && arguments.size() > 1)
+    forms::Guarded([&] { player::Form1->TreatRefusedArguments({arguments.begin() + 1, arguments.end()}); });
   // From here the main window takes hand-overs: what arrives during the
   // start-up waits for its end, and a closing window refuses them.
   instance.SetReady(true);

@@ -114,6 +114,9 @@ class TForm1 : public forms::TForm {
 
   // Commands.
   void TraiteParam(const std::string& Param, bool Play);
+  // Arguments of a start that a closing player refused, past the first one
+  // that the start-up treats: each as the hand-over would have treated it.
+  void TreatRefusedArguments(const std::vector<std::string>& arguments);
   void WMDropFiles(HDROP drop);
   void FormKeyDown(forms::TComponent* Sender, std::uint16_t& Key, forms::ShiftState Shift);
 

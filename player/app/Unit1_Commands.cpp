@@ -58,6 +58,10 @@ bool TForm1::Busy() const {
 
 void TForm1::TraiteParam(const std::string& Param, bool Play) { HandArgument(Param, Play, false); }
 
+void TForm1::TreatRefusedArguments(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) TraiteParam(argument, !Keys->ShiftDown());
+}
+
 RequestKind TForm1::ArgumentRequest(const std::string& argument, bool play) const {
   switch (ParseSwitch(argument).Kind) {
     case SwitchKind::Play:

@@ -3,11 +3,14 @@
 // hostile packets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/Ascii.h"
 #include "tags/Bytes.h"
+#include "tags/OggChain.h"
 #include "tags/FaultyFileSystem.h"
 #include "tags/MemoryFileSystem.h"
 #include "tags/OggPage.h"
@@ -318,6 +321,66 @@ TEST(OggVorbis, HostilePacketsReadWithoutHanging) {
       EXPECT_FALSE(result);
     }
   }
+}
+
+// Bytes of a string, counting what is read.
+class CountedBytes final : public RandomAccessFile {
+ public:
+  explicit CountedBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t read = 0;
+
+  bool Size(std::uint64_t& size) override {
+    size = bytes_.size();
+    return true;
+  }
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) override {
+    got = offset < bytes_.size() ? std::min<std::size_t>(count, bytes_.size() - offset) : 0;
+    if (got > 0) std::memcpy(buffer, bytes_.data() + offset, got);
+    read += got;
+    return true;
+  }
+  bool WriteAt(std::uint64_t, const void*, std::size_t) override { return false; }
+  bool Truncate(std::uint64_t) override { return false; }
+  bool Flush() override { return true; }
+  bool Close() override { return true; }
+
+ private:
+  std::string bytes_;
+};
+
+// Page headers laid every 32 bytes, each claiming thousands of the bytes
+// after it (the next headers among them) and none whose checksum holds: a
+// walk over the pages looks at each, but what the false ones cost it stays
+// within a few times the file, whatever they claim.
+TEST(OggVorbis, FalsePageHeadersCostTheWalkABoundedRead) {
+  std::string id = std::string("\x01vorbis", 7);
+  AppendLE32(id, 0);
+  id += '\x02';
+  AppendLE32(id, 44100);
+  for (int i = 0; i < 3; ++i) AppendLE32(id, 0);
+  id += "\xB8\x01";
+  const auto pageOf = [](std::uint8_t flags, std::uint64_t granule, std::uint32_t serial, std::uint32_t sequence,
+                         const std::string& body) {
+    OggPage page;
+    page.flags = flags;
+    page.granule = granule;
+    page.serial = serial;
+    page.sequence = sequence;
+    page.lacing = {static_cast<std::uint8_t>(body.size())};
+    return BuildOggPage(page, body);
+  };
+  std::string bytes = pageOf(kOggFirstPage, 0, 1, 0, id);
+  std::string junk(128 * 1024, '\xFF');
+  for (std::size_t at = 0; at + 27 <= junk.size(); at += 32) {
+    junk.replace(at, 27, std::string("OggS\0\0", 6) + std::string(21, '\x01'));
+    junk[at + 26] = '\xFF';  // 255 lacing values, the next headers among them
+  }
+  bytes += junk;
+  bytes += pageOf(kOggFirstPage, 0, 7, 0, id) + pageOf(0, 1000, 7, 1, "audio");
+  CountedBytes file(bytes);
+  OggChainLength chain;
+  ASSERT_EQ(MeasureOggChain(file, 0, bytes.size(), chain), TagStatus::Ok);
+  EXPECT_LE(file.read, 4 * bytes.size() + 2 * 1024 * 1024) << "of " << bytes.size();
 }
 
 TEST(OggVorbis, TruncatedAtEveryPageBoundary) {

@@ -85,6 +85,7 @@ TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
   Prepare();
   BlockThePlaylist(folder);
   const std::string a = Place("long.wav", "a.wav");
+  const std::string b = Place("long.wav", "b.wav");
   Start();
   // The close's error box keeps the main window alive, and with it the
   // hand-over's way in.
@@ -92,30 +93,33 @@ TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
   PostMessageW(mainWindow, WM_CLOSE, 0, 0);
   const HWND box = svtest::WaitForWindow("#32770", "", 30000, player->Id());
   ASSERT_NE(box, nullptr);
-  // A quit is already under way; a file waits for the next player.
+  // A quit is already under way; files wait for the next player.
   EXPECT_EQ(Second({"/quit"}), 0u);
   svtest::LaunchOptions options;
   options.workingFolder = folder.Path();
   options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
-  auto next = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{a}, options);
+  auto next = std::make_unique<svtest::ProgramUnderTest>(program, std::vector<std::string>{a, b}, options);
   // Refused: the closing player never treats it, and the start waits.
   ASSERT_TRUE(svtest::WaitUntil([&] { return Value("Entries") == "0" && Value("Channel") == "0"; }, 5000));
   // However long the box holds the close: longer than a start waits for a
   // player that is making its windows.
   Sleep(22000);
-  EXPECT_TRUE(next->Running()) << "the start gave up, and its file with it";
+  EXPECT_TRUE(next->Running()) << "the start gave up, and its files with it";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(player->WaitForExit(30000));
   EXPECT_EQ(player->ExitCode().value_or(1), 0u);
-  // That start is the next player, with the file; its list can be saved.
+  // That start is the next player, with every file it was to hand over,
+  // not only the first as a start of its own; its list can be saved.
   std::filesystem::remove(folder / "Sorivanel.m3u");
   player = std::move(next);
   appWindow = player->WaitForWindow("TApplication", "Sorivanel", 60000);
   mainWindow = player->WaitForWindow("TForm1", "", 60000);
   ASSERT_NE(mainWindow, nullptr);
   ASSERT_TRUE(WaitFor("Started", "1", 60000));
-  EXPECT_TRUE(WaitFor("Entries", "1"));
+  WaitUntilTreated();
+  EXPECT_TRUE(WaitFor("Entries", "2")) << "entries: " << Value("Entries");
   EXPECT_EQ(Value("Entry0"), a);
+  EXPECT_EQ(Value("Entry1"), b);
   Quit();
 }
 
