@@ -316,11 +316,24 @@ TEST_F(PlaylistOps, KeysRemoveTheSelectionFindAndOpenTheOptions) {
   // Escape to the typing.
   PressWithCtrl('F');
   ASSERT_TRUE(WaitFor("Visible", "1", 10000, "RechercheBox"));
+  // The box shows on the F; the release of Ctrl may still wait in the
+  // input queue, and a posted key would be treated before it, as Ctrl+key.
+  // Input is treated in order: once a key typed after it is in the box,
+  // Ctrl is up.
+  INPUT typed[2] = {};
+  for (INPUT& input : typed) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = 'X';
+  }
+  typed[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, typed, sizeof(INPUT));
+  ASSERT_TRUE(WaitFor("Text", "x", 10000, "RechercheTexte")) << Value("Text", "RechercheTexte");
   HWND edit = svtest::FindChildByName(mainWindow, "RechercheTexte");
   ASSERT_NE(edit, nullptr);
   svtest::SendTo(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"on"));
   for (WPARAM key : {WPARAM('O'), WPARAM(VK_DELETE), WPARAM(VK_RETURN)}) PostMessageW(edit, WM_KEYDOWN, key, 0);
-  EXPECT_TRUE(WaitFor("Selection", "0", 10000, "ListBox1"));
+  EXPECT_TRUE(WaitFor("Selection", "0", 10000, "ListBox1"))
+      << "searched for \"" << Value("Text", "RechercheTexte") << "\", selection " << Value("Selection", "ListBox1");
   PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(WaitFor("Visible", "0", 10000, "RechercheBox"));
   EXPECT_EQ(player->WaitForWindow("TFormOptions", "", 0), nullptr) << "O in the search box opened the options";

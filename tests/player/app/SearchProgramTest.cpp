@@ -205,10 +205,16 @@ TEST_F(Search, WhatArrivesDuringAnImportWaitsForItsEnd) {
     EXPECT_TRUE(reply && reply->ok);
     handOver = SecondStarted({b});
   };
-  const auto importer = SecondStarted({PathOf("big.m3u")});
-  const bool seen = PollState(onReply, [&] { return asked || !importer->Running(); });
-  ASSERT_TRUE(seen && asked) << "the import was never seen running";
-  EXPECT_TRUE(importer->WaitForExit(120000));
+  // The import lets messages run only now and then: one that ends before
+  // any state request is answered inside it leaves the same list, and the
+  // list is handed over again until one is caught running.
+  bool ended = true;
+  for (int attempt = 0; attempt < 10 && ended && !asked; ++attempt) {
+    const auto importer = SecondStarted({PathOf("big.m3u")});
+    ended = PollState(onReply, [&] { return asked || !importer->Running(); });
+    EXPECT_TRUE(importer->WaitForExit(120000));
+  }
+  ASSERT_TRUE(ended && asked) << "the import was never seen running";
   ASSERT_TRUE(handOver && handOver->WaitForExit(120000));
   ASSERT_TRUE(svtest::WaitUntil(
       [&] { return Value("Entries") == "3003" && Searching() == "0" && !IsWindow(editor); }, 120000))
