@@ -181,8 +181,26 @@ TEST_F(Tree, OfFilesDroppedDuringAScanTheFirstPlays) {
     auto answer = client.Request(appWindow, {"drop", "Form1", "", b, a});
     EXPECT_TRUE(answer && answer->ok);
   };
-  const bool caught = PollState(onReply, [&] { return dropped || Value("TreeComplete") == "1"; });
-  ASSERT_TRUE(caught && dropped) << "the scan was never seen running";
+  // A busy machine may answer the state requests so late that the scan has
+  // ended before one finds it running: the folders are then scanned again
+  // (F5). A rescan that runs whole between two answers goes unseen: such a
+  // round ends after a while.
+  for (int round = 0; round < 5 && !dropped; ++round) {
+    bool scanning = round == 0;
+    if (round > 0) {
+      ASSERT_TRUE(WaitFor("TreeComplete", "1", 120000));
+      PostMessageW(TreeWindow(), WM_KEYDOWN, VK_F5, 0);
+    }
+    PollState(
+        onReply,
+        [&] {
+          const std::string complete = Value("TreeComplete");
+          scanning |= complete == "0";
+          return dropped || (scanning && complete == "1");
+        },
+        round == 0 ? 120000 : 20000);
+  }
+  ASSERT_TRUE(dropped) << "the scan was never seen running";
   EXPECT_NE(seen.find("TreeComplete=0"), std::string::npos) << seen;
   ASSERT_TRUE(WaitFor("TreeComplete", "1", 120000));
   ASSERT_TRUE(WaitFor("Entries", "2"));
