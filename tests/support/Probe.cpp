@@ -68,16 +68,21 @@ int ReleaseDesktop() {
   return 0;
 }
 
+bool WriteText(const wchar_t* path, const std::string& text) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool whole = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                     written == text.size();
+  CloseHandle(file);
+  return whole;
+}
+
 int Starter(const wchar_t* path) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   svtest::ProgramUnderTest child(self, {"sleep"});
-  const std::string id = std::to_string(child.Id());
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 1;
-  DWORD written = 0;
-  WriteFile(file, id.data(), static_cast<DWORD>(id.size()), &written, nullptr);
-  CloseHandle(file);
+  if (!WriteText(path, std::to_string(child.Id()))) return 1;
   Sleep(INFINITE);
   return 0;
 }
@@ -118,11 +123,6 @@ int main() {
     std::printf("%u\n", static_cast<unsigned>(atom));
     return atom ? 0 : 1;
   }
-  if (command == L"writefile" && count == 3) {
-    HANDLE file = CreateFileW(arguments[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 1;
-    CloseHandle(file);
-    return 0;
-  }
+  if (command == L"writefile" && count == 3) return WriteText(arguments[2], {}) ? 0 : 1;
   return Usage();
 }
