@@ -59,8 +59,15 @@ std::string Utf8OrAnsiToUtf8(std::string_view bytes) {
       i += n;
       continue;
     }
-    std::size_t end = i + 1;
-    while (end < bytes.size() && Utf8SequenceAt(bytes, end) == 0) ++end;
+    // A lead byte takes the byte after it (never a NUL, which separates
+    // values) into the run: in the East Asian code pages it is often ASCII.
+    const auto step = [&](std::size_t at) {
+      const bool pair = codec.isLeadByte && at + 1 < bytes.size() && bytes[at + 1] != '\0' &&
+                        codec.isLeadByte(static_cast<unsigned char>(bytes[at]));
+      return at + (pair ? 2 : 1);
+    };
+    std::size_t end = step(i);
+    while (end < bytes.size() && Utf8SequenceAt(bytes, end) == 0) end = step(end);
     out += codec.toUtf8(bytes.substr(i, end - i));
     i = end;
   }

@@ -17,6 +17,9 @@ struct AnsiCodec {
   // UTF-8 to the code page; characters outside it become '?' and clear
   // *lossless when given.
   std::function<std::string(std::string_view utf8, bool* lossless)> fromUtf8;
+  // Whether a byte begins a two-byte character (the East Asian code pages,
+  // whose second byte may be ASCII); empty for a code page of single bytes.
+  std::function<bool(unsigned char byte)> isLeadByte = {};
 };
 
 // Windows-1252, whatever the system.
@@ -38,7 +41,8 @@ AnsiCodec CurrentAnsiCodec();
 std::string AnsiToUtf8(std::string_view bytes);
 // UTF-8 that may hold bytes of the code page among its characters (a text
 // another program spoilt): each valid sequence stays as it is, each run of
-// other bytes is read in the code page.
+// other bytes is read in the code page. A run never ends between a lead byte
+// and the byte after it, even when that one alone would be ASCII.
 std::string Utf8OrAnsiToUtf8(std::string_view bytes);
 std::string Utf8ToAnsi(std::string_view utf8, bool* lossless = nullptr);
 

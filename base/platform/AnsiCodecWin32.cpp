@@ -41,7 +41,8 @@ std::string FromUtf8(UINT codePage, std::string_view utf8, bool* lossless) {
 
 AnsiCodec WindowsCodePageCodec(unsigned codePage) {
   return AnsiCodec{[codePage](std::string_view bytes) { return ToUtf8(codePage, bytes); },
-                   [codePage](std::string_view utf8, bool* lossless) { return FromUtf8(codePage, utf8, lossless); }};
+                   [codePage](std::string_view utf8, bool* lossless) { return FromUtf8(codePage, utf8, lossless); },
+                   [codePage](unsigned char byte) { return IsDBCSLeadByteEx(codePage, byte) != FALSE; }};
 }
 
 AnsiCodec SystemAnsiCodec() { return WindowsCodePageCodec(GetACP()); }

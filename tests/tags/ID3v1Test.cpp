@@ -221,42 +221,8 @@ TEST(ID3v1, TextIsInTheAnsiCodePage) {
   EXPECT_EQ(back.Lyrics, "Песня");
 }
 
-// A double-byte code page where every character outside ASCII takes a lead
-// byte from 0x81 and a trail byte from 0x40, as in the East Asian ANSI code
-// pages.
-AnsiCodec TwoBytesCodec() {
-  return AnsiCodec{[](std::string_view bytes) {
-                     std::u16string units;
-                     for (std::size_t i = 0; i < bytes.size(); ++i) {
-                       const auto b = static_cast<unsigned char>(bytes[i]);
-                       if (b < 0x80) {
-                         units += char16_t(b);
-                       } else if (i + 1 < bytes.size()) {
-                         const auto trail = static_cast<unsigned char>(bytes[++i]);
-                         units += char16_t(0x4E00 + (b - 0x81) * 64 + (trail - 0x40));
-                       } else {
-                         units += u'\uFFFD';
-                       }
-                     }
-                     return Utf16ToUtf8(units);
-                   },
-                   [](std::string_view utf8, bool* lossless) {
-                     if (lossless) *lossless = true;
-                     std::string bytes;
-                     for (const char16_t u : Utf8ToUtf16(utf8)) {
-                       if (u < 0x80) {
-                         bytes += static_cast<char>(u);
-                       } else {
-                         bytes += static_cast<char>(0x81 + (u - 0x4E00) / 64);
-                         bytes += static_cast<char>(0x40 + (u - 0x4E00) % 64);
-                       }
-                     }
-                     return bytes;
-                   }};
-}
-
 TEST(ID3v1, DoubleByteCharactersAreNeverCutInHalf) {
-  test::AnsiCodePage twoBytes(TwoBytesCodec());
+  test::AnsiCodePage twoBytes(test::TwoBytesCodec());
   MemoryFileSystem mem;
   mem.Put("f", kAudio);
   TID3v1 t(mem);

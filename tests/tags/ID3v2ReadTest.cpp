@@ -363,8 +363,32 @@ TEST(ID3v2Read, InvalidUtf8KeepsItsValidCharacters) {
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(title(bytes), text) << bytes;
   EXPECT_EQ(ReadBytes(Tag(4, Frame24("COMM", std::string("\x03" "eng\0Un d\xED" "a", 11)))).Comment, "Un día");
-  test::AnsiCodePage cyrillic(test::Cp1251LettersCodec());
-  EXPECT_EQ(title("\xFF\xE0 \xD0\xB6"), "яа ж");
+  {
+    test::AnsiCodePage cyrillic(test::Cp1251LettersCodec());
+    EXPECT_EQ(title("\xFF\xE0 \xD0\xB6"), "яа ж");
+  }
+  // In a double-byte code page the byte after a lead byte belongs to it,
+  // even where it would be ASCII on its own.
+  test::AnsiCodePage twoBytes(test::TwoBytesCodec());
+  const std::pair<std::string, std::string> doubleByte[] = {
+      {"\x81\x41\x81\x42", "丁丂"},
+      {"\x83\x5C and \x81\x81\x41", "亜 and 乁A"},
+      {"caf\xC3\xA9 \x81\x41", "café 丁"},
+      {"end \x81", "end \uFFFD"},
+  };
+  for (const auto& [bytes, text] : doubleByte) EXPECT_EQ(title(bytes), text) << bytes;
+#ifdef _WIN32
+  // The system's own tables of the East Asian code pages.
+  const struct {
+    unsigned codePage;
+    const char* bytes;
+    const char* text;
+  } pages[] = {{932, "\x83\x5C\x83\x41", "ソア"}, {936, "\x81\x40", "丂"}, {950, "\xA4\x40", "一"}, {949, "\x81\x41", "갂"}};
+  for (const auto& page : pages) {
+    test::AnsiCodePage system(WindowsCodePageCodec(page.codePage));
+    EXPECT_EQ(title(page.bytes), page.text) << page.codePage;
+  }
+#endif
 }
 
 TEST(ID3v2Read, TextFramesReadWholeWithOrWithoutPictures) {

@@ -452,6 +452,25 @@ TEST(ID3v2Write, AnInvalidUtf8TextIsWrittenBackAsItWasRead) {
     EXPECT_EQ(test::OracleValue(d, "TPE1"), edit ? "Otro" : "Artista");
     EXPECT_EQ(test::OracleValue(d, "TALB"), "Álbum");
   }
+  // Bytes of a double-byte code page, several values in one frame: the
+  // text carried into version 2.3 is the text read.
+  test::AnsiCodePage twoBytes(test::TwoBytesCodec());
+  const std::string dbcs = dir.Path("dbcs.mp3");
+  test::WriteBytes(dbcs, test::Tag(4, test::Frame24("TIT2", std::string("\x03\x83\x5C and \x81\x41\0\x81\x81", 13)) +
+                                           test::Frame24("TALB", "\x03" "caf\xC3\xA9 \x81\x42")) +
+                             Audio());
+  ASSERT_TRUE(t.ReadFromFile(dbcs));
+  EXPECT_EQ(t.Title, "亜 and 丁");
+  ASSERT_TRUE(t.SaveToFile(dbcs));
+  TID3v2 back;
+  ASSERT_TRUE(back.ReadFromFile(dbcs));
+  EXPECT_EQ(back.VersionID, 3);
+  EXPECT_EQ(back.Title, "亜 and 丁");
+  EXPECT_EQ(back.Album, "café 丂");
+  if (!test::OracleAvailable()) return;
+  const Dump d = test::Oracle("dump", dbcs);
+  EXPECT_EQ(test::OracleValue(d, "TALB"), "café 丂");
+  EXPECT_EQ(test::OracleValue(d, "TIT2"), "亜 and 丁/乁");
 }
 
 TEST(ID3v2Write, StaleBytesInThePaddingAreNoFrames) {

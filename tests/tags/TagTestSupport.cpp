@@ -64,6 +64,39 @@ AnsiCodec Cp1251LettersCodec() {
                    }};
 }
 
+AnsiCodec TwoBytesCodec() {
+  const auto lead = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
+  return AnsiCodec{[lead](std::string_view bytes) {
+                     std::u16string units;
+                     for (std::size_t i = 0; i < bytes.size(); ++i) {
+                       const auto b = static_cast<unsigned char>(bytes[i]);
+                       if (b < 0x80) {
+                         units += char16_t(b);
+                       } else if (lead(b) && i + 1 < bytes.size()) {
+                         const auto trail = static_cast<unsigned char>(bytes[++i]);
+                         units += char16_t(0x4E00 + (b - 0x81) * 64 + (trail - 0x40));
+                       } else {
+                         units += u'\uFFFD';
+                       }
+                     }
+                     return Utf16ToUtf8(units);
+                   },
+                   [](std::string_view utf8, bool* lossless) {
+                     if (lossless) *lossless = true;
+                     std::string bytes;
+                     for (const char16_t u : Utf8ToUtf16(utf8)) {
+                       if (u < 0x80) {
+                         bytes += static_cast<char>(u);
+                       } else {
+                         bytes += static_cast<char>(0x81 + (u - 0x4E00) / 64);
+                         bytes += static_cast<char>(0x40 + (u - 0x4E00) % 64);
+                       }
+                     }
+                     return bytes;
+                   },
+                   lead};
+}
+
 std::string Fixture(const std::string& name) { return std::string(SV_ID3_FIXTURES) + "/" + name; }
 
 std::vector<std::string> MalformedInputs(const std::string& prefix) {

@@ -24,6 +24,10 @@ class AnsiCodePage {
 };
 // Windows-1251 as far as ASCII and the Cyrillic letters А-я go.
 AnsiCodec Cp1251LettersCodec();
+// A double-byte code page where every character outside ASCII takes a lead
+// byte from 0x81 and a trail byte from 0x40 (ASCII up to 0x7F), as in the
+// East Asian ANSI code pages: U+4E00 is 81 40, U+4E01 is 81 41 ("A").
+AnsiCodec TwoBytesCodec();
 
 // A file made at build time by make_id3_fixtures.sh.
 std::string Fixture(const std::string& name);
