@@ -205,10 +205,12 @@ void ReadObject(const char* head, ObjectCursor c, std::uint64_t size, FileData& 
   if (IsGuid(head, kFileProperties)) {
     char fixed[80];  // object offsets 24 to 103
     if (size < 104 || !c.Bytes(sizeof fixed, fixed)) return;
-    d.playDuration = LoadLE64(fixed + 64 - kObjectHeader);
-    d.preroll = LoadLE64(fixed + 80 - kObjectHeader);
-    d.broadcast = (LoadLE32(fixed + 88 - kObjectHeader) & 1) != 0;
-    d.maxBitRate = LoadLE32(fixed + 100 - kObjectHeader);
+    // Offsets into `fixed`: the object's own offsets would point past it.
+    const auto at = [&fixed](std::size_t objectOffset) { return fixed + (objectOffset - kObjectHeader); };
+    d.playDuration = LoadLE64(at(64));
+    d.preroll = LoadLE64(at(80));
+    d.broadcast = (LoadLE32(at(88)) & 1) != 0;
+    d.maxBitRate = LoadLE32(at(100));
   } else if (IsGuid(head, kStreamProperties)) {
     char type[16];
     if (size < 90 || !c.Bytes(16, type) || !IsGuid(type, kAudioMedia)) return;

@@ -42,6 +42,8 @@ struct PacketCloser {
 };
 
 int16_t ToInt16(float value) {
+  // A damaged frame can decode to NaN: it plays as silence.
+  if (std::isnan(value)) return 0;
   const float scaled = std::round(value * 32767.0f);
   return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
@@ -54,7 +56,11 @@ int16_t SampleAt(const AVFrame& frame, int channel, int index, int channels) {
   const int at = planar ? index : index * channels + channel;
   switch (av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_FLT: return ToInt16(reinterpret_cast<const float*>(plane)[at]);
-    case AV_SAMPLE_FMT_DBL: return ToInt16(static_cast<float>(reinterpret_cast<const double*>(plane)[at]));
+    case AV_SAMPLE_FMT_DBL: {
+      // Clipped first: a double beyond the float range has no float value.
+      const double value = reinterpret_cast<const double*>(plane)[at];
+      return ToInt16(static_cast<float>(std::clamp(value, -2.0, 2.0)));
+    }
     case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(plane)[at];
     case AV_SAMPLE_FMT_S32: return static_cast<int16_t>(reinterpret_cast<const int32_t*>(plane)[at] >> 16);
     case AV_SAMPLE_FMT_U8: return static_cast<int16_t>((plane[at] - 128) << 8);
