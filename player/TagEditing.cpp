@@ -44,13 +44,17 @@ class NormalAttributes {
     ready_ = original_ == sv::tags::kAttributeNormal || fs_.SetAttributes(path_, sv::tags::kAttributeNormal);
     changed_ = ready_ && original_ != sv::tags::kAttributeNormal;
   }
-  ~NormalAttributes() {
-    // One retry: a read-only file must not stay writable by one refusal.
-    if (changed_ && !fs_.SetAttributes(path_, original_)) fs_.SetAttributes(path_, original_);
-  }
+  ~NormalAttributes() { Restore(); }
   NormalAttributes(const NormalAttributes&) = delete;
   NormalAttributes& operator=(const NormalAttributes&) = delete;
   bool Ready() const { return ready_; }
+  // Puts the attributes back; false when they could not be. One retry: a
+  // read-only file must not stay writable by one refusal.
+  bool Restore() {
+    if (!changed_) return true;
+    changed_ = false;
+    return fs_.SetAttributes(path_, original_) || fs_.SetAttributes(path_, original_);
+  }
 
  private:
   FileSystem& fs_;
@@ -245,10 +249,12 @@ bool TagFileWriter::CopySourceHolds(const std::string& path, bool& holds) {
     holds = v1.Exists && HoldsAFieldToCopy(v1);
   } else {
     // A tag whose frames cannot be read has nothing to copy: copying it
-    // would empty the record.
+    // would empty the record. One cut short by a broken frame is refused
+    // as its save is: the fields after the break would be copied as blanks.
     sv::tags::TID3v2 v2(fs_);
     const bool read = v2.ReadFromFile(path);
     if (!read && !Unreadable(v2.LastStatus())) return false;
+    if (read && v2.Exists && !v2.Whole()) return false;
     holds = read && v2.Exists && HoldsAFieldToCopy(v2);
   }
   return true;
@@ -294,7 +300,9 @@ TagFileWriter::Outcome TagFileWriter::Write(const std::string& path, int index) 
     ok = WriteApe(path, index, outcome) && ok;
     outcome.Steps += 2;
   }
-  outcome.Written = ok;
+  // A file left writable is not as the user had it: that step failed too.
+  const bool restored = attributes.Restore();
+  outcome.Written = ok && restored;
   return outcome;
 }
 

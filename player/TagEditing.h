@@ -93,7 +93,8 @@ class TagFileWriter {
   };
   // Writes file `index` of the selection (0-based; "Auto" numbers it
   // index + 1). Its attributes are cleared for the write and put back
-  // afterwards, whatever happened. A file this mode does not write is left
+  // afterwards, whatever happened; when they cannot be, the file does not
+  // count as written. A file this mode does not write is left
   // untouched and counts as written. A tag the file lacks is not added
   // when it would hold nothing.
   Outcome Write(const std::string& path, int index);

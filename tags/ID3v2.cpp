@@ -95,6 +95,7 @@ void TID3v2::ResetData() {
   read_ = Snapshot{};
   readFrom_.clear();
   pictureTouched_ = false;
+  whole_ = false;
 }
 
 void TID3v2::SetTitle(const std::string& value) { Title = std::string(Trim(value)); }
@@ -190,6 +191,7 @@ bool TID3v2::ReadFromFile(const std::string& fileName, bool readPicture) {
   SizeText = Text(found, kSizeText);
   if (found.picture) Picture = std::move(*found.picture);
   TakeSnapshot(walked == TagStatus::Ok ? fileName : std::string());
+  whole_ = end == WalkEnd::Complete && Size != 0;
   return Finish(walked);
 }
 

@@ -58,6 +58,11 @@ class TID3v2 {
   void SetPicture(const std::string& jpeg);
 
   TagStatus LastStatus() const { return status_; }
+  // Whether the last read took in the whole tag: it fits the file and its
+  // frames were walked to the padding or the end. A tag cut short by a
+  // broken frame shows the fields before the break; a save of it is
+  // refused, and a copy from it would take the fields after it for blanks.
+  bool Whole() const { return whole_; }
 
  private:
   // The fields as read, to tell on save what the caller changed.
@@ -77,6 +82,7 @@ class TID3v2 {
   Snapshot read_;
   std::string readFrom_;  // the file read_ describes
   bool pictureTouched_ = false;
+  bool whole_ = false;
 };
 
 }  // namespace sv::tags

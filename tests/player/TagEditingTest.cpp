@@ -11,12 +11,14 @@
 
 #include "player/TagEditing.h"
 #include "tags/APETag.h"
+#include "tags/FaultyFileSystem.h"
 #include "tags/ID3v1.h"
 #include "tags/ID3v2.h"
 #include "tags/MemoryFileSystem.h"
 #include "tags/OggVorbis.h"
 #include "tags/Unit_SongTagInfos.h"
 #include "tests/tags/FormatTestSupport.h"
+#include "tests/tags/Id3v2TestTags.h"
 
 namespace player {
 namespace {
@@ -763,6 +765,26 @@ TEST_F(TagEditingFiles, AFileThatCannotBeWrittenFailsAloneAndGetsItsAttributesBa
     ASSERT_TRUE(v1.ReadFromFile(mp3s[i]));
     EXPECT_EQ(v1.Album, "Written");
   }
+  // A read-only file whose attribute is cleared but cannot be put back (the
+  // write's last calls, the retry included): its tags are written, but the
+  // file is not left as the user had it, which the outcome says.
+  sv::tags::MemoryFileSystem mem;
+  sv::tags::FaultyFileSystem faulty(mem);
+  TagFileWriter memoryWriter(TagWriteMode::Save, c1, c2, faulty);
+  const auto readOnlyFile = [&] {
+    mem.Put("ro.mp3", lockedBefore);
+    ASSERT_TRUE(mem.SetAttributes("ro.mp3", sv::tags::kAttributeReadOnly | sv::tags::kAttributeArchive));
+  };
+  readOnlyFile();
+  faulty.FailAt(0);
+  EXPECT_TRUE(memoryWriter.Write("ro.mp3", 1).Written);
+  const long calls = faulty.Calls();
+  readOnlyFile();
+  faulty.FailAt(calls, true);
+  const TagFileWriter::Outcome stuck = memoryWriter.Write("ro.mp3", 1);
+  EXPECT_TRUE(faulty.Failed());
+  EXPECT_FALSE(stuck.Written);
+  EXPECT_EQ(stuck.Saved, (std::vector<std::string>{"ID3 v1", "ID3 v2"}));
 }
 
 // A file whose ID3v2 tag reads but cannot be rewritten safely: its ID3v1
@@ -787,6 +809,38 @@ TEST_F(TagEditingFiles, AFileWithOnlyOneOfItsTagsWrittenSaysWhichOne) {
   ASSERT_TRUE(v1.ReadFromFile(path));
   EXPECT_EQ(v1.Album, "Half written");
   EXPECT_EQ(v1.Title, "Refused record");
+
+  // A copy from such a tag would take blanks for the fields after the break:
+  // it is refused as the save is, and the file stays as it was. First the
+  // mutagen-made file, then a 37-byte tag whose second frame claims more
+  // than the tag holds, beside a record with an album.
+  const std::string copied = CopyEditor("refused.mp3", "copied.mp3");
+  const TagFileWriter::Outcome refusedCopy = TagFileWriter(TagWriteMode::Id3v2ToId3v1, {}, {}).Write(copied, 0);
+  EXPECT_FALSE(refusedCopy.Written);
+  EXPECT_FALSE(refusedCopy.Skipped);
+  EXPECT_TRUE(refusedCopy.Saved.empty());
+  EXPECT_TRUE(t::ReadBytes(copied) == before) << "the file as it was";
+  sv::tags::MemoryFileSystem mem;
+  const std::string tag = t::Tag(3, t::Frame23("TIT2", t::Latin1Text("Title")) + t::Frame23("TALB", "x", 100));
+  ASSERT_EQ(tag.size(), 37u);
+  mem.Put("cut.mp3", tag + std::string("\xFF\xFB\x90\x00", 4) + std::string(400, 'a'));
+  sv::tags::TID3v1 record(mem);
+  record.SetTitle("Record title");
+  record.SetAlbum("Record album");
+  ASSERT_TRUE(record.SaveToFile("cut.mp3"));
+  const std::string cutBefore = *mem.Get("cut.mp3");
+  sv::tags::TID3v2 cut(mem);
+  ASSERT_TRUE(cut.ReadFromFile("cut.mp3"));
+  EXPECT_EQ(cut.Title, "Title");
+  cut.SetTitle("New title");
+  EXPECT_FALSE(cut.SaveToFile("cut.mp3"));
+  EXPECT_EQ(cut.LastStatus(), sv::tags::TagStatus::Malformed);
+  const TagFileWriter::Outcome cutCopy = TagFileWriter(TagWriteMode::Id3v2ToId3v1, {}, {}, mem).Write("cut.mp3", 0);
+  EXPECT_FALSE(cutCopy.Written);
+  EXPECT_FALSE(cutCopy.Skipped);
+  EXPECT_TRUE(*mem.Get("cut.mp3") == cutBefore) << "the file as it was";
+  ASSERT_TRUE(record.ReadFromFile("cut.mp3"));
+  EXPECT_EQ(record.Album, "Record album");
 }
 
 #ifdef _WIN32
