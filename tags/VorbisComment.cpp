@@ -102,6 +102,9 @@ std::string VorbisItemName(std::string_view item) {
 VorbisFields DecodeVorbisFields(const VorbisCommentPacket& comment) {
   VorbisFields fields;
   fields.vendor = ValidUtf8Prefix(Shown(comment.vendor));
+  // A repeated name shows its first value, as a frame of several values
+  // in the other tag formats does.
+  std::array<bool, kVorbisNames> seen{};
   for (const auto& stored : comment.items) {
     const std::string_view item = Shown(stored);
     const auto eq = item.find('=');
@@ -110,8 +113,11 @@ VorbisFields DecodeVorbisFields(const VorbisCommentPacket& comment) {
       continue;
     }
     const std::string name = AsciiUpper(item.substr(0, eq));
-    for (int n = 0; n < kVorbisNames; ++n)
-      if (name == kVorbisNameText[n]) fields.values[n] = ValidUtf8Prefix(Trim(item.substr(eq + 1)));
+    for (int n = 0; n < kVorbisNames; ++n) {
+      if (name != kVorbisNameText[n] || seen[n]) continue;
+      fields.values[n] = ValidUtf8Prefix(Trim(item.substr(eq + 1)));
+      seen[n] = true;
+    }
   }
   return fields;
 }

@@ -32,7 +32,7 @@ constexpr int kVorbisNames = 9;
 constexpr std::array<const char*, kVorbisNames> kVorbisNameText = {
     "TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT", "PERFORMER", "DESCRIPTION"};
 
-// What a reader shows: the vendor and the last value of each of the nine
+// What a reader shows: the vendor and the first value of each of the nine
 // names, each taken from the item's first 250 bytes, trimmed, and cut at the
 // first byte that is not valid UTF-8. An item without "=" is the vendor when
 // the vendor is still empty.

@@ -350,6 +350,20 @@ TEST_F(TagEditingFiles, OggAndApeFilesTakeColumnTwo) {
     EXPECT_EQ(dump["album"], "Other album");
     EXPECT_EQ(dump["genre"], "Rock");
   }
+
+  // A repeated field shows its first value, in an Ogg file (two ARTIST
+  // items) as in an ID3v2.4 frame of several values: the two files agree.
+  sv::tags::MemoryFileSystem mem;
+  mem.Put("multi.ogg", ft::FixtureBytes("multi.ogg"));
+  mem.Put("multi.mp3", t::Tag(4, t::Frame24("TPE1", std::string("\x03" "First\0Second", 13))));
+  for (const char* first : {"multi.ogg", "multi.mp3"}) {
+    SCOPED_TRACE(first);
+    TagSelectionLoader repeated(mem);
+    repeated.Add(first);
+    repeated.Add(first == std::string("multi.ogg") ? "multi.mp3" : "multi.ogg");
+    EXPECT_EQ(repeated.Column2.Text[FieldArtist], "First");
+    EXPECT_TRUE(repeated.Column2.Ticked[FieldArtist]);
+  }
 }
 
 TEST_F(TagEditingFiles, AnApeSaveAddsNoEmptyItemsAndReportsASizeItCannotTrust) {

@@ -79,7 +79,7 @@ TEST(OggVorbis, SpecialValues) {
                               std::to_string(ogg.BitRateNominal) + " Kbit/s\r\n");
 
   ASSERT_TRUE(ogg.ReadFromFile(FixturePath("multi.ogg")));
-  EXPECT_EQ(ogg.Artist, "Second");  // the last of repeated names
+  EXPECT_EQ(ogg.Artist, "First");  // the first of repeated names
   EXPECT_EQ(ogg.Comment, "The description");
   EXPECT_EQ(ogg.Track, 3);  // "3/12"
 

@@ -54,7 +54,7 @@ def mp3_pairs(path):
 
 def vorbis_value(tags, key):
     values = tags.get(key, []) if tags else []
-    return values[-1] if values else ""
+    return values[0] if values else ""
 
 
 def ogg_pairs(path):
