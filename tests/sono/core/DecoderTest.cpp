@@ -118,11 +118,10 @@ TEST(StreamDecoder, StreamsThatCannotSeekPlayWithoutAKnownLength) {
     EXPECT_EQ(decoder->LengthFrames(), -1);
     EXPECT_FALSE(decoder->Seek(1000));
     const auto samples = DecodeAll(*decoder);
-    const auto frames = samples.size() / 2;
-    // Without seeking to the end no gapless trimming at the end is known;
-    // the start is still trimmed.
-    EXPECT_GE(frames, 88200u);
-    EXPECT_LE(frames, 88200u + 2304u);
+    // Trimmed at both ends as from the file: the end once no frame follows.
+    auto fromFile = OpenStreamDecoder(Fixture(file));
+    ASSERT_TRUE(fromFile);
+    EXPECT_TRUE(samples == DecodeAll(*fromFile));
     EXPECT_TRUE(Dominates(Channel(samples, 2, 0, 22050, 66150), 440, 44100));
   }
 }
@@ -162,6 +161,70 @@ TEST(StreamDecoder, ACutGaplessFileStartsWhereTheWholeOneDoes) {
   ASSERT_GT(fromFile.size(), 44100u * 2);
   ASSERT_LT(fromFile.size(), fromWhole.size());
   EXPECT_TRUE(std::equal(fromFile.begin(), fromFile.begin() + 44100 * 2, fromWhole.begin()));
+}
+
+int Peak(const std::vector<int16_t>& samples) {
+  int peak = 0;
+  for (const int16_t sample : samples) peak = std::max(peak, std::abs(int{sample}));
+  return peak;
+}
+
+// Largest difference over count samples from a[aAt] and b[bAt].
+int WorstDifference(const std::vector<int16_t>& a, size_t aAt, const std::vector<int16_t>& b, size_t bAt,
+                    size_t count) {
+  int worst = 0;
+  for (size_t i = 0; i < count && aAt + i < a.size() && bAt + i < b.size(); ++i) {
+    worst = std::max(worst, std::abs(a[aAt + i] - b[bAt + i]));
+  }
+  return worst;
+}
+
+// Files joined end to end (copy /b, cat): every part plays whole, from a
+// file as from a stream, and the length is what plays. A gapless header
+// counts its own part's frames only, so it trims its own part only; the
+// second part's header is no sound.
+TEST(StreamDecoder, JoinedMpegFilesPlayEveryPart) {
+  struct Joined {
+    const char* file;
+    const char* first;
+    const char* second;
+    // Frames beyond the parts' own lengths: the padding and the delay at
+    // the join that no header trims. 0: the parts play just as alone.
+    int64_t slack;
+  };
+  for (const Joined& j : {Joined{"joined.mp3", "cbr44s.mp3", "cbr44s.mp3", 0},
+                          Joined{"joined-notag.mp3", "notag.mp3", "notag.mp3", 0},
+                          Joined{"joined-mixed.mp3", "cbr44s.mp3", "notag.mp3", 2 * 1152}}) {
+    SCOPED_TRACE(j.file);
+    auto first = OpenStreamDecoder(Fixture(j.first));
+    auto second = OpenStreamDecoder(Fixture(j.second));
+    auto file = OpenStreamDecoder(Fixture(j.file));
+    auto stream = OpenStreamDecoder(OpenMemorySource(ReadBytes(Fixture(j.file)), false));
+    ASSERT_TRUE(first && second && file && stream);
+    const auto one = DecodeAll(*first);
+    const auto two = DecodeAll(*second);
+    const int64_t parts = first->LengthFrames() + second->LengthFrames();
+    const int64_t length = file->LengthFrames();
+    EXPECT_GE(length, parts);
+    EXPECT_LE(length, parts + j.slack);
+    const auto fromFile = DecodeAll(*file);
+    const auto fromStream = DecodeAll(*stream);
+    ASSERT_EQ(static_cast<int64_t>(fromFile.size() / 2), length);
+    EXPECT_TRUE(fromStream == fromFile);
+    EXPECT_LE(WorstDifference(fromFile, 0, one, 0, one.size() - 2304), 64);
+    if (j.slack == 0) {
+      EXPECT_LE(WorstDifference(fromFile, one.size(), two, 0, two.size()), 64);
+    }
+    const auto end = static_cast<size_t>(length);
+    EXPECT_TRUE(Dominates(Channel(fromFile, 2, 0, end - 66150, end - 22050), 440, 44100));
+    EXPECT_LE(Peak(fromFile), std::max(Peak(one), Peak(two)));
+    EXPECT_LE(Peak(fromStream), std::max(Peak(one), Peak(two)));
+
+    ASSERT_TRUE(file->Seek(static_cast<uint64_t>(length) - 30000));
+    std::vector<int16_t> part(1024 * 2);
+    ASSERT_EQ(file->Read(part.data(), 1024), 1024u);
+    EXPECT_LE(WorstDifference(part, 0, fromFile, (end - 30000) * 2, part.size()), 64);
+  }
 }
 
 // Radio joined mid-stream: the data starts anywhere inside a frame, where
