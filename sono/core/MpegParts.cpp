@@ -7,6 +7,8 @@ namespace sono {
 namespace {
 
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+// Frames held back at most: a header's padding and a few frames.
+constexpr int64_t kMostHeld = 16 * 1152;
 
 }  // namespace
 
@@ -24,7 +26,7 @@ void MpegParts::Frame(int64_t frames, const GaplessHeader* header) {
     frames_ = 0;
     perFrame_ = 0;
   } else {
-    if (frames_ == 0) perFrame_ = frames;
+    if (perFrame_ == 0) perFrame_ = frames;
     ++frames_;
   }
   raw_ += frames;
@@ -47,11 +49,14 @@ void MpegParts::Close(int64_t end) {
 // Where the part being read would end if its count held: from there on
 // (a frame early, should frames differ in size) it is not yet known whether
 // the frames play.
+// A stream's frames that decode to nothing, or shrink, must not make it
+// hold back without bound.
 int64_t MpegParts::HoldFrom() const {
   if (ended_ || count_ == 0 || frames_ > count_) return kNever;
-  if (frames_ == count_) return raw_ + delay_ - padding_;
-  if (frames_ == 0) return begin_;
-  return audio_ + delay_ + (count_ - 1) * perFrame_ - padding_;
+  int64_t from = audio_ + delay_ + (count_ - 1) * perFrame_ - padding_;
+  if (frames_ == count_) from = raw_ + delay_ - padding_;
+  if (frames_ == 0) from = begin_;
+  return std::max(from, raw_ - kMostHeld);
 }
 
 MpegParts::Fate MpegParts::At(int64_t at, int64_t& until) const {
