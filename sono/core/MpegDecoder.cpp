@@ -74,9 +74,10 @@ bool NextFrame(mpg123_handle* mh, const ByteSource& source) {
   return false;
 }
 
-// Whether the frame just read is a gapless header frame, and what it says.
-bool HeaderFrame(mpg123_handle* mh, GaplessHeader& header) {
-  unsigned long head = 0;
+// Whether the frame just read is a gapless header frame, and what it says;
+// `head` gets its header.
+bool HeaderFrame(mpg123_handle* mh, GaplessHeader& header, unsigned long& head) {
+  head = 0;
   unsigned char* body = nullptr;
   size_t bodySize = 0;
   if (mpg123_framedata(mh, &head, &body, &bodySize) != MPG123_OK || body == nullptr) return false;
@@ -178,7 +179,8 @@ class MpegDecoder final : public Decoder {
       return false;
     }
     opened_ = false;
-    const bool isHeader = learning_ && HeaderFrame(mh, header);
+    unsigned long head = 0;
+    const bool isHeader = learning_ && HeaderFrame(mh, header, head);
     if (mpg123_framebyframe_decode(mh, &number, &audio, &bytes) != MPG123_OK) bytes = 0;
     const size_t frames = OutputFrames(bytes, format_);
     if (learning_) parts_.Frame(static_cast<int64_t>(frames), isHeader ? &header : nullptr);
@@ -218,13 +220,24 @@ void AcceptEveryRate(mpg123_handle* mh) {
 // its output is counted at the output's rate.
 bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts) {
   // The frame that told the format is read already.
+  // A frame's output depends on its version, layer and rate only: it is
+  // asked for again only when these change.
+  constexpr unsigned long kKind = 0x001E0C00;
+  unsigned long kind = 0;
+  int64_t output = 0;
   for (bool more = true; more; more = NextFrame(mh, source)) {
     GaplessHeader header;
-    const bool isHeader = HeaderFrame(mh, header);
-    mpg123_frameinfo info{};
-    const int spf = mpg123_spf(mh);
-    if (spf <= 0 || mpg123_info(mh, &info) != MPG123_OK || info.rate <= 0) continue;
-    parts.Frame(static_cast<int64_t>(spf) * format.rate / info.rate, isHeader ? &header : nullptr);
+    unsigned long head = 0;
+    const bool isHeader = HeaderFrame(mh, header, head);
+    if (output == 0 || (head & kKind) != kind) {
+      mpg123_frameinfo info{};
+      const int spf = mpg123_spf(mh);
+      output = spf > 0 && mpg123_info(mh, &info) == MPG123_OK && info.rate > 0
+                   ? static_cast<int64_t>(spf) * format.rate / info.rate
+                   : 0;
+      kind = head & kKind;
+    }
+    parts.Frame(output, isHeader ? &header : nullptr);
   }
   parts.End();
   mpg123_close(mh);

@@ -75,16 +75,17 @@ int64_t FindMpegAudio(const uint8_t* data, size_t size, int framesInARow, bool c
 }
 
 bool ReadGaplessHeader(const uint8_t header[4], const uint8_t* body, size_t bodySize, GaplessHeader& out) {
-  if (MpegFrameLength(header) == 0 || ((header[1] >> 1) & 3) != 1) return false;
+  if (((header[1] >> 1) & 3) != 1) return false;
   // The tag follows the side information, which is all zeros in such a
   // frame (a checksum aside); its size depends on the version and on mono.
+  // Every audio frame is asked: the tag's name is looked at first.
   const bool mpeg1 = ((header[1] >> 3) & 3) == 3;
   size_t at = Mono(header[3]) ? (mpeg1 ? 17 : 9) : (mpeg1 ? 32 : 17);
   if (bodySize < at + 8) return false;
+  if (std::memcmp(body + at, "Info", 4) != 0 && std::memcmp(body + at, "Xing", 4) != 0) return false;
   for (size_t i = 2; i < at; ++i) {
     if (body[i] != 0) return false;
   }
-  if (std::memcmp(body + at, "Info", 4) != 0 && std::memcmp(body + at, "Xing", 4) != 0) return false;
   const uint32_t flags = BigEndian32(body + at + 4);
   at += 8;
   out = GaplessHeader{};

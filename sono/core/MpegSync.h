@@ -28,8 +28,8 @@ struct GaplessHeader {
   int64_t padding = 0;  // samples of padding at their end
 };
 
-// Whether the frame with this 4-byte header and body (the bytes after the
-// header) is a layer III gapless header frame rather than audio; fills
+// Whether the frame with this valid 4-byte header and body (the bytes after
+// the header) is a layer III gapless header frame rather than audio; fills
 // `out` when it is.
 bool ReadGaplessHeader(const uint8_t header[4], const uint8_t* body, size_t bodySize, GaplessHeader& out);
 
