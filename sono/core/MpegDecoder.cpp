@@ -2,7 +2,9 @@
 // The output format is locked to the first frame's rate and channel count (of
 // frames confirmed in a row, for a source that cannot seek) so that later
 // frames in another format are converted rather than changing the meaning of
-// positions.
+// positions. Gapless header frames are read here, not by the library, which
+// would trust the first one's count for a whole file joined from several:
+// MpegParts decides which decoded frames play.
 #include <mpg123.h>
 
 #include <algorithm>
@@ -140,7 +142,7 @@ class MpegDecoder final : public Decoder {
   size_t Fill(int16_t* out, size_t maxFrames) {
     size_t filled = 0;
     while (filled < maxFrames) {
-      if (Pending() == 0 || (learning_ && Fate() == MpegParts::Fate::Undecided)) {
+      if (Pending() == 0 || (learning_ && Undecided())) {
         if (!ended_ && Decode()) continue;
         if (Pending() == 0) break;
       }
@@ -161,9 +163,10 @@ class MpegDecoder final : public Decoder {
     return filled;
   }
 
-  MpegParts::Fate Fate() const {
+  // Whether it is not yet known if the next pending frame plays.
+  bool Undecided() const {
     int64_t until = 0;
-    return parts_.At(rawAt_, until);
+    return parts_.At(rawAt_, until) == MpegParts::Fate::Undecided;
   }
 
   // Decodes the next frame onto what is pending; false at the end.
@@ -295,8 +298,8 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<ByteSource> source) {
   Handle handle(mpg123_new(nullptr, &error));
   if (!handle) return nullptr;
   mpg123_handle* mh = handle.get();
-  // Gapless header frames are read here, and decoded as the silence they
-  // hold: the library would trust the first one's count for the whole file.
+  // The library decodes gapless header frames as the silence they hold, and
+  // trims nothing: the parts do.
   mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME | MPG123_QUIET, 0);
   mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
   if (!source->CanSeek()) mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END, 0);

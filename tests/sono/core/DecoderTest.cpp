@@ -188,19 +188,21 @@ TEST(StreamDecoder, JoinedMpegFilesPlayEveryPart) {
     const char* file;
     const char* first;
     const char* second;
+    int64_t firstFrames;  // the first part alone: 2 s, trimmed by its gapless header or not
     // Frames beyond the parts' own lengths: the padding and the delay at
     // the join that no header trims. 0: the parts play just as alone.
     int64_t slack;
   };
-  for (const Joined& j : {Joined{"joined.mp3", "cbr44s.mp3", "cbr44s.mp3", 0},
-                          Joined{"joined-notag.mp3", "notag.mp3", "notag.mp3", 0},
-                          Joined{"joined-mixed.mp3", "cbr44s.mp3", "notag.mp3", 2 * 1152}}) {
+  for (const Joined& j : {Joined{"joined.mp3", "cbr44s.mp3", "cbr44s.mp3", 88200, 0},
+                          Joined{"joined-notag.mp3", "notag.mp3", "notag.mp3", 78 * 1152, 0},
+                          Joined{"joined-mixed.mp3", "cbr44s.mp3", "notag.mp3", 88200, 2 * 1152}}) {
     SCOPED_TRACE(j.file);
     auto first = OpenStreamDecoder(Fixture(j.first));
     auto second = OpenStreamDecoder(Fixture(j.second));
     auto file = OpenStreamDecoder(Fixture(j.file));
     auto stream = OpenStreamDecoder(OpenMemorySource(ReadBytes(Fixture(j.file)), false));
     ASSERT_TRUE(first && second && file && stream);
+    EXPECT_EQ(first->LengthFrames(), j.firstFrames);
     const auto one = DecodeAll(*first);
     const auto two = DecodeAll(*second);
     const int64_t parts = first->LengthFrames() + second->LengthFrames();
