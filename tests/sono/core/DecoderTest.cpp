@@ -10,6 +10,7 @@
 
 #include "Signal.h"
 #include "sono/core/Decoder.h"
+#include "sono/core/MpegParts.h"
 
 namespace sono::test {
 namespace {
@@ -226,6 +227,76 @@ TEST(StreamDecoder, JoinedMpegFilesPlayEveryPart) {
     std::vector<int16_t> part(1024 * 2);
     ASSERT_EQ(file->Read(part.data(), 1024), 1024u);
     EXPECT_LE(WorstDifference(part, 0, fromFile, (end - 30000) * 2, part.size()), 64);
+  }
+}
+
+// A stream that cannot seek decides which frames play as it decodes, a file
+// once it has walked them all: the two agree on every frame, whatever the
+// parts' counts, trims and frame sizes, and a stream holds back little.
+TEST(MpegParts, AStreamPlaysWhatTheWholeFileDoes) {
+  struct Frame {
+    int64_t frames;
+    bool header;
+    GaplessHeader says;
+  };
+  const GaplessHeader three{3, 576, 1080};
+  const Frame h3{1152, true, three}, audio{1152, false, {}};
+  struct Row {
+    const char* name;
+    std::vector<Frame> frames;
+    int64_t played;  // -1: not checked
+  };
+  const Row rows[] = {
+      {"trusted", {h3, audio, audio, audio}, 3 * 1152 - 576 - 1080},
+      {"more than counted", {h3, audio, audio, audio, audio, audio}, 5 * 1152 - 576 - 529},
+      {"cut short", {h3, audio, audio}, 2 * 1152 - 576 - 529},
+      {"joined", {h3, audio, audio, audio, h3, audio, audio, audio}, 2 * (3 * 1152 - 576 - 1080)},
+      {"no header, then one", {audio, audio, h3, audio, audio, audio}, 2 * 1152 + 529 + 3 * 1152 - 576 - 1080},
+      {"padding under the decoder's delay",
+       {{1152, true, {2, 0, 100}}, audio, audio, {1152, true, {2, 0, 100}}, audio, audio},
+       2 * 1152 - 100 + 2 * 1152 - 529},
+      {"header after header", {h3, h3, audio, audio, audio}, 3 * 1152 - 576 - 1080},
+      {"frames of no output", {h3, {0, false, {}}, {0, false, {}}, audio, audio, audio}, -1},
+      {"frames of other sizes", {h3, audio, {1000, false, {}}, audio, {1300, false, {}}}, -1},
+      {"a count beyond reason", {{1152, true, {4294967295, 4095, 4095}}, audio, audio, audio}, -1},
+      {"trims beyond the part", {{1152, true, {1, 4095, 4095}}, audio, h3, audio, audio, audio}, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MpegParts whole(529);
+    for (const Frame& f : row.frames) whole.Frame(f.frames, f.header ? &f.says : nullptr);
+    whole.End();
+    if (row.played >= 0) {
+      EXPECT_EQ(whole.Played(), row.played);
+    }
+
+    MpegParts stream(529);
+    int64_t raw = 0, decided = 0, played = 0, mostHeld = 0;
+    const auto decide = [&] {
+      while (decided < raw) {
+        int64_t until = 0;
+        const MpegParts::Fate fate = stream.At(decided, until);
+        if (fate == MpegParts::Fate::Undecided) break;
+        const int64_t end = std::min(until, raw);
+        for (int64_t at = decided; at < end; ++at) {
+          int64_t unused = 0;
+          ASSERT_EQ(fate, whole.At(at, unused)) << at;
+        }
+        if (fate == MpegParts::Fate::Play) played += end - decided;
+        decided = end;
+      }
+      mostHeld = std::max(mostHeld, raw - decided);
+    };
+    for (const Frame& f : row.frames) {
+      stream.Frame(f.frames, f.header ? &f.says : nullptr);
+      raw += f.frames;
+      decide();
+    }
+    stream.End();
+    decide();
+    EXPECT_EQ(decided, raw);
+    EXPECT_EQ(played, whole.Played());
+    EXPECT_LE(mostHeld, 4096 + 3 * 1152);
   }
 }
 
