@@ -2,7 +2,9 @@
 // The output format is locked to the first frame's rate and channel count (of
 // frames confirmed in a row, for a source that cannot seek) so that later
 // frames in another format are converted rather than changing the meaning of
-// positions.
+// positions. Gapless header frames are read here, not by the library, which
+// would trust the first one's count for a whole file joined from several:
+// MpegParts decides which decoded frames play.
 #include <mpg123.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "sono/core/Decoder.h"
+#include "sono/core/MpegParts.h"
 #include "sono/core/MpegSync.h"
 #include "sono/core/ReplaySource.h"
 
@@ -57,23 +60,59 @@ off_t SeekCallback(void* data, off_t offset, int whence) {
   return static_cast<off_t>(source->Tell());
 }
 
+// Frames of 16-bit samples from the library's output of one MPEG frame.
+size_t OutputFrames(size_t bytes, const PcmFormat& format) { return bytes / format.BytesPerFrame(); }
+
+// The next frame, read and parsed but not decoded; false at the end or
+// when the library cannot go on. A few empty rounds in a row (new format
+// notices, skipped junk) are normal; an endless run of them means the
+// stream has nothing left.
+bool NextFrame(mpg123_handle* mh, const ByteSource& source) {
+  for (int idle = 0; idle < 64; ++idle) {
+    const int result = mpg123_framebyframe_next(mh);
+    if (result == MPG123_OK || result == MPG123_NEW_FORMAT) return true;
+    if (result != MPG123_NEED_MORE || source.Failed()) return false;
+  }
+  return false;
+}
+
+// Whether the frame just read is a gapless header frame, and what it says;
+// `head` gets its header.
+bool HeaderFrame(mpg123_handle* mh, GaplessHeader& header, unsigned long& head) {
+  head = 0;
+  unsigned char* body = nullptr;
+  size_t bodySize = 0;
+  if (mpg123_framedata(mh, &head, &body, &bodySize) != MPG123_OK || body == nullptr) return false;
+  const uint8_t bytes[4] = {static_cast<uint8_t>(head >> 24), static_cast<uint8_t>(head >> 16),
+                            static_cast<uint8_t>(head >> 8), static_cast<uint8_t>(head)};
+  return ReadGaplessHeader(bytes, body, bodySize, header);
+}
+
 class MpegDecoder final : public Decoder {
  public:
-  MpegDecoder(std::unique_ptr<ByteSource> source, Handle handle, PcmFormat format, int64_t length)
-      : source_(std::move(source)), handle_(std::move(handle)), format_(format), length_(length) {}
+  // A source that can seek comes with its parts known; one that cannot
+  // learns them as it decodes.
+  MpegDecoder(std::unique_ptr<ByteSource> source, Handle handle, PcmFormat format, MpegParts parts, int64_t length)
+      : source_(std::move(source)),
+        handle_(std::move(handle)),
+        format_(format),
+        parts_(std::move(parts)),
+        learning_(length < 0),
+        length_(length) {}
 
   PcmFormat Format() const override { return format_; }
   int64_t LengthFrames() const override { return length_; }
 
   // With a known length, exactly that many frames come out: junk between
-  // frames can make libmpg123 decode more or fewer than its scan counted,
-  // and positions, seeks and the end must all agree with the length.
+  // frames can make the library decode more or fewer than its walk
+  // counted, and positions, seeks and the end must all agree with the
+  // length.
   size_t Read(int16_t* out, size_t maxFrames) override {
     if (length_ >= 0) maxFrames = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(maxFrames), length_ - at_));
-    size_t frames = Decode(out, maxFrames);
+    size_t frames = Fill(out, maxFrames);
     // Short of the length, the decoder has nothing more: silence makes up
     // the difference.
-    if (length_ >= 0 && frames < maxFrames && (ended_ || frames == 0)) {
+    if (length_ >= 0 && frames < maxFrames && ended_) {
       std::fill_n(out + frames * format_.channels, (maxFrames - frames) * format_.channels, int16_t{0});
       frames = maxFrames;
     }
@@ -83,42 +122,89 @@ class MpegDecoder final : public Decoder {
 
   bool Seek(uint64_t frame) override {
     if (length_ < 0 || frame > static_cast<uint64_t>(length_)) return false;
-    if (frame < static_cast<uint64_t>(length_) && mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET) < 0) {
-      return false;
+    if (frame < static_cast<uint64_t>(length_)) {
+      const int64_t raw = parts_.RawOf(static_cast<int64_t>(frame));
+      if (mpg123_seek(handle_.get(), static_cast<off_t>(raw), SEEK_SET) < 0) return false;
+      rawAt_ = raw;
     }
+    pending_.clear();
+    used_ = 0;
+    opened_ = false;
     at_ = static_cast<int64_t>(frame);
     ended_ = false;
     return true;
   }
 
  private:
-  size_t Decode(int16_t* out, size_t maxFrames) {
-    if (ended_ || maxFrames == 0) return 0;
-    const size_t frameBytes = format_.BytesPerFrame();
-    auto* bytes = reinterpret_cast<unsigned char*>(out);
+  size_t Pending() const { return (pending_.size() - used_) / format_.channels; }
+
+  // Frames that play, taken from what is decoded in the order decoded.
+  size_t Fill(int16_t* out, size_t maxFrames) {
     size_t filled = 0;
-    const size_t wanted = maxFrames * frameBytes;
-    // A few empty rounds in a row (new format notices, skipped junk) are
-    // normal; an endless run of them means the stream has nothing left.
-    for (int idle = 0; filled < wanted && idle < 64;) {
-      size_t done = 0;
-      const int result = mpg123_read(handle_.get(), bytes + filled, wanted - filled, &done);
-      filled += done;
-      idle = done > 0 ? 0 : idle + 1;
-      if (result == MPG123_OK || result == MPG123_NEW_FORMAT) continue;
-      if (result == MPG123_NEED_MORE && !source_->Failed()) continue;
-      ended_ = true;  // MPG123_DONE, or an error that libmpg123 cannot resync past
-      break;
+    while (filled < maxFrames) {
+      if (Pending() == 0 || (learning_ && Undecided())) {
+        if (!ended_ && Decode()) continue;
+        if (Pending() == 0) break;
+      }
+      int64_t until = 0;
+      const MpegParts::Fate fate = parts_.At(rawAt_, until);
+      const size_t run = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(Pending()), until - rawAt_));
+      size_t take = run;
+      if (fate == MpegParts::Fate::Play) {
+        take = std::min(run, maxFrames - filled);
+        std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(used_), take * format_.channels,
+                    out + filled * format_.channels);
+        filled += take;
+      }
+      used_ += take * format_.channels;
+      rawAt_ += static_cast<int64_t>(take);
     }
-    if (filled % frameBytes != 0) filled -= filled % frameBytes;
-    return filled / frameBytes;
+    if (learning_) parts_.Forget(rawAt_);
+    return filled;
+  }
+
+  // Whether it is not yet known if the next pending frame plays.
+  bool Undecided() const {
+    int64_t until = 0;
+    return parts_.At(rawAt_, until) == MpegParts::Fate::Undecided;
+  }
+
+  // Decodes the next frame onto what is pending; false at the end.
+  bool Decode() {
+    mpg123_handle* mh = handle_.get();
+    GaplessHeader header;
+    unsigned char* audio = nullptr;
+    size_t bytes = 0;
+    off_t number = 0;
+    if (!opened_ && !NextFrame(mh, *source_)) {
+      ended_ = true;
+      parts_.End();
+      return false;
+    }
+    opened_ = false;
+    unsigned long head = 0;
+    const bool isHeader = learning_ && HeaderFrame(mh, header, head);
+    if (mpg123_framebyframe_decode(mh, &number, &audio, &bytes) != MPG123_OK) bytes = 0;
+    const size_t frames = OutputFrames(bytes, format_);
+    if (learning_) parts_.Frame(static_cast<int64_t>(frames), isHeader ? &header : nullptr);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ = 0;
+    const auto* samples = reinterpret_cast<const int16_t*>(audio);
+    pending_.insert(pending_.end(), samples, samples + frames * format_.channels);
+    return true;
   }
 
   std::unique_ptr<ByteSource> source_;
   Handle handle_;
   PcmFormat format_;
+  MpegParts parts_;
+  bool learning_;
   int64_t length_;
-  int64_t at_ = 0;  // frames delivered since the start or the last seek
+  int64_t at_ = 0;     // frames delivered since the start or the last seek
+  int64_t rawAt_ = 0;  // raw position of the first pending frame
+  std::vector<int16_t> pending_;
+  size_t used_ = 0;  // samples of pending_ already taken
+  bool opened_ = true;  // the frame that told the format is read, not yet decoded
   bool ended_ = false;
 };
 
@@ -131,49 +217,44 @@ void AcceptEveryRate(mpg123_handle* mh) {
   for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 }
 
-// Opens (or reopens) the source from the start; false when libmpg123 does not
-// take it.
-bool OpenAtStart(mpg123_handle* mh, ByteSource& source, bool gapless) {
-  mpg123_param(mh, gapless ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-  return mpg123_open_handle(mh, &source) == MPG123_OK;
-}
-
-// The exact length of a seekable file, in the frames that the gapless
-// decoding of it delivers. libmpg123's own scan drops the encoder delay and
-// padding altogether when the file is shorter than its gapless header says
-// (a cut or unfinished file), while decoding still trims the delay at the
-// start; so the frames are counted without trimming, and the trimming that
-// decoding does is taken off here.
-int64_t GaplessLength(mpg123_handle* mh, ByteSource& source, const PcmFormat& format) {
-  const auto lockFormat = [&] {
-    mpg123_format_none(mh);
-    return mpg123_format(mh, static_cast<long>(format.rate), static_cast<int>(format.channels),
-                         MPG123_ENC_SIGNED_16) == MPG123_OK;
-  };
+// Walks every frame of a seekable file, without decoding, to learn its
+// parts, then reopens it at the start. Linear in the file's size, as
+// decoding it is. A frame at another rate than the output's is converted:
+// its output is counted at the output's rate.
+bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts) {
+  // The frame that told the format is read already.
+  // A frame's output depends on its version, layer and rate only: it is
+  // asked for again only when these change.
+  constexpr unsigned long kKind = 0x001E0C00;
+  unsigned long kind = 0;
+  int64_t output = 0;
+  for (bool more = true; more; more = NextFrame(mh, source)) {
+    GaplessHeader header;
+    unsigned long head = 0;
+    const bool isHeader = HeaderFrame(mh, header, head);
+    if (output == 0 || (head & kKind) != kind) {
+      mpg123_frameinfo info{};
+      const int spf = mpg123_spf(mh);
+      output = spf > 0 && mpg123_info(mh, &info) == MPG123_OK && info.rate > 0
+                   ? static_cast<int64_t>(spf) * format.rate / info.rate
+                   : 0;
+      kind = head & kKind;
+    }
+    parts.Frame(output, isHeader ? &header : nullptr);
+  }
+  parts.End();
   mpg123_close(mh);
-  if (!source.Seek(0) || !lockFormat() || !OpenAtStart(mh, source, false)) return -1;
-  if (mpg123_scan(mh) != MPG123_OK) return -1;
-  const off_t raw = mpg123_length(mh);
-  mpg123_close(mh);
-  // Opened with every rate allowed: held to one rate, libmpg123 can spend
-  // seconds looking through a damaged file for a frame of that rate.
+  // Reopened with every rate allowed: held to one rate, the library can
+  // spend seconds looking through a damaged file for a frame of that rate.
   AcceptEveryRate(mh);
-  if (raw <= 0 || !source.Seek(0) || !OpenAtStart(mh, source, true)) return -1;
+  if (!source.Seek(0) || mpg123_open_handle(mh, &source) != MPG123_OK) return false;
   long rate = 0;
   int channels = 0;
   int encoding = 0;
-  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) return -1;
-  if (rate != static_cast<long>(format.rate) || channels != static_cast<int>(format.channels)) return -1;
-  if (!lockFormat()) return -1;
-  long encoderDelay = -1;
-  long decoderDelay = -1;
-  double unused = 0;
-  if (mpg123_getstate(mh, MPG123_ENC_DELAY, &encoderDelay, &unused) != MPG123_OK) encoderDelay = -1;
-  if (mpg123_getstate(mh, MPG123_DEC_DELAY, &decoderDelay, &unused) != MPG123_OK) decoderDelay = -1;
-  if (encoderDelay < 0 || decoderDelay < 0) return raw;  // no gapless header: nothing is trimmed
-  const off_t header = mpg123_length(mh);  // what the gapless header promises
-  const int64_t trimmed = static_cast<int64_t>(raw) - encoderDelay - decoderDelay;
-  return std::max<int64_t>(0, header > 0 ? std::min<int64_t>(header, trimmed) : trimmed);
+  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) return false;
+  if (rate != static_cast<long>(format.rate) || channels != static_cast<int>(format.channels)) return false;
+  mpg123_format_none(mh);
+  return mpg123_format(mh, rate, channels, MPG123_ENC_SIGNED_16) == MPG123_OK;
 }
 
 // A source that cannot seek (radio) is often joined in the middle of a
@@ -217,7 +298,10 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<ByteSource> source) {
   Handle handle(mpg123_new(nullptr, &error));
   if (!handle) return nullptr;
   mpg123_handle* mh = handle.get();
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+  // The library decodes gapless header frames as the silence they hold, and
+  // trims nothing: the parts do.
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME | MPG123_QUIET, 0);
+  mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
   if (!source->CanSeek()) mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END, 0);
   // After a seek, enough earlier frames are decoded to refill the bit
   // reservoir, which a low-rate stream spreads over several frames.
@@ -237,13 +321,18 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<ByteSource> source) {
   PcmFormat format;
   format.rate = static_cast<uint32_t>(rate);
   format.channels = static_cast<uint32_t>(channels);
+  long decoderDelay = -1;
+  double unused = 0;
+  if (mpg123_getstate(mh, MPG123_DEC_DELAY, &decoderDelay, &unused) != MPG123_OK) decoderDelay = -1;
+  MpegParts parts(std::max(0L, decoderDelay));
   int64_t length = -1;
   if (source->CanSeek()) {
     // Walks every frame so the length is exact even without a gapless header.
-    length = GaplessLength(mh, *source, format);
+    if (!WalkParts(mh, *source, format, parts)) return nullptr;
+    length = parts.Played();
     if (length <= 0) return nullptr;
   }
-  return std::make_unique<MpegDecoder>(std::move(source), std::move(handle), format, length);
+  return std::make_unique<MpegDecoder>(std::move(source), std::move(handle), format, std::move(parts), length);
 }
 
 }  // namespace sono

@@ -1,5 +1,7 @@
 #include "sono/core/MpegSync.h"
 
+#include <cstring>
+
 namespace sono {
 namespace {
 
@@ -15,6 +17,10 @@ constexpr uint16_t kBitRates[5][14] = {
 constexpr uint32_t kRates[3] = {44100, 48000, 32000};
 
 bool Mono(uint8_t fourth) { return (fourth & 0xC0) == 0xC0; }
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
 
 }  // namespace
 
@@ -66,6 +72,36 @@ int64_t FindMpegAudio(const uint8_t* data, size_t size, int framesInARow, bool c
     if (complete && at == start && frames > 0 && next >= size) return static_cast<int64_t>(at);
   }
   return -1;
+}
+
+bool ReadGaplessHeader(const uint8_t header[4], const uint8_t* body, size_t bodySize, GaplessHeader& out) {
+  if (((header[1] >> 1) & 3) != 1) return false;
+  // The tag follows the side information, which is all zeros in such a
+  // frame (a checksum aside); its size depends on the version and on mono.
+  // Every audio frame is asked: the tag's name is looked at first.
+  const bool mpeg1 = ((header[1] >> 3) & 3) == 3;
+  size_t at = Mono(header[3]) ? (mpeg1 ? 17 : 9) : (mpeg1 ? 32 : 17);
+  if (bodySize < at + 8) return false;
+  if (std::memcmp(body + at, "Info", 4) != 0 && std::memcmp(body + at, "Xing", 4) != 0) return false;
+  for (size_t i = 2; i < at; ++i) {
+    if (body[i] != 0) return false;
+  }
+  const uint32_t flags = BigEndian32(body + at + 4);
+  at += 8;
+  out = GaplessHeader{};
+  if (flags & 1) {
+    if (bodySize < at + 4) return true;
+    out.frames = BigEndian32(body + at);
+    at += 4;
+  }
+  // Then the byte count, the seek table and the quality, each when flagged.
+  at += (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+  // An encoder's extension: delay and padding in 12 bits each, 21 bytes in.
+  if (bodySize >= at + 24 && body[at] != 0) {
+    out.delay = body[at + 21] << 4 | body[at + 22] >> 4;
+    out.padding = (body[at + 22] & 0x0F) << 8 | body[at + 23];
+  }
+  return true;
 }
 
 }  // namespace sono

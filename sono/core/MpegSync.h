@@ -1,5 +1,6 @@
 #pragma once
-// Recognises MPEG audio by its frame headers, for choosing a decoder.
+// Recognises MPEG audio by its frame headers, for choosing a decoder, and
+// reads the gapless header frame an encoder puts before a file's audio.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,5 +19,18 @@ size_t MpegFrameLength(const uint8_t* p);
 // even two in a row now and then; three in a row that agree seldom do, and
 // more are needed the further one looks.
 int64_t FindMpegAudio(const uint8_t* data, size_t size, int framesInARow = 3, bool complete = true);
+
+// What a gapless header frame (the "Info" or "Xing" frame an encoder writes
+// before a file's audio) says of the audio frames after it.
+struct GaplessHeader {
+  int64_t frames = 0;   // how many there are; 0 when not given
+  int64_t delay = 0;    // samples of encoder delay at their start
+  int64_t padding = 0;  // samples of padding at their end
+};
+
+// Whether the frame with this valid 4-byte header and body (the bytes after
+// the header) is a layer III gapless header frame rather than audio; fills
+// `out` when it is.
+bool ReadGaplessHeader(const uint8_t header[4], const uint8_t* body, size_t bodySize, GaplessHeader& out);
 
 }  // namespace sono

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/DecoderLengthProbe.h"
@@ -309,6 +310,23 @@ TEST_F(RealFiles, ToolTaggedMp3) {
   song.Load(Fixture("mutagen-png.mp3"), false, true);
   EXPECT_TRUE(song.Found);
   EXPECT_TRUE(song.Picture.empty());
+}
+
+// Files joined end to end last as long as they play: both parts, each
+// trimmed by its own gapless header where it has one.
+TEST_F(RealFiles, JoinedMp3LastsAsLongAsBothParts) {
+  TSongInfo song(&probe_);
+  const std::pair<const char*, const char*> kJoined[] = {{"plain.mp3", "joined.mp3"},
+                                                         {"notag.mp3", "joined-notag.mp3"}};
+  for (const auto& [single, joined] : kJoined) {
+    SCOPED_TRACE(joined);
+    song.Load(Fixture(single), true, false);
+    const std::int64_t one = song.Length;
+    ASSERT_GT(one, 0);
+    song.Load(Fixture(joined), true, false);
+    EXPECT_EQ(song.Length, 2 * one);
+  }
+  EXPECT_NEAR(song.Seconds, 4.0, 0.12);
 }
 
 TEST_F(RealFiles, OurWritersOnAnEncodedMp3) {

@@ -12,6 +12,10 @@ sox -R -n -r 44100 -c 2 -b 16 tone3.wav synth 3 sine 440 vol 0.5
 sox -R -n -r 44100 -c 2 -b 16 source2.wav synth 2 sine 660 vol 0.5
 
 lame --quiet -b 128 source2.wav plain.mp3
+lame --quiet -b 128 -t source2.wav notag.mp3
+# Joined end to end, as copy /b joins files: with gapless headers and without.
+cat plain.mp3 plain.mp3 > joined.mp3
+cat notag.mp3 notag.mp3 > joined-notag.mp3
 lame --quiet -b 128 --add-id3v2 --tt "Lame Title" --ta "Lame Artist" --tl "Lame Album" \
   --ty 2001 --tn 7 source2.wav lame-tagged.mp3
 

@@ -10,6 +10,7 @@
 
 #include "Signal.h"
 #include "sono/core/Decoder.h"
+#include "sono/core/MpegParts.h"
 
 namespace sono::test {
 namespace {
@@ -118,11 +119,10 @@ TEST(StreamDecoder, StreamsThatCannotSeekPlayWithoutAKnownLength) {
     EXPECT_EQ(decoder->LengthFrames(), -1);
     EXPECT_FALSE(decoder->Seek(1000));
     const auto samples = DecodeAll(*decoder);
-    const auto frames = samples.size() / 2;
-    // Without seeking to the end no gapless trimming at the end is known;
-    // the start is still trimmed.
-    EXPECT_GE(frames, 88200u);
-    EXPECT_LE(frames, 88200u + 2304u);
+    // Trimmed at both ends as from the file: the end once no frame follows.
+    auto fromFile = OpenStreamDecoder(Fixture(file));
+    ASSERT_TRUE(fromFile);
+    EXPECT_TRUE(samples == DecodeAll(*fromFile));
     EXPECT_TRUE(Dominates(Channel(samples, 2, 0, 22050, 66150), 440, 44100));
   }
 }
@@ -162,6 +162,142 @@ TEST(StreamDecoder, ACutGaplessFileStartsWhereTheWholeOneDoes) {
   ASSERT_GT(fromFile.size(), 44100u * 2);
   ASSERT_LT(fromFile.size(), fromWhole.size());
   EXPECT_TRUE(std::equal(fromFile.begin(), fromFile.begin() + 44100 * 2, fromWhole.begin()));
+}
+
+int Peak(const std::vector<int16_t>& samples) {
+  int peak = 0;
+  for (const int16_t sample : samples) peak = std::max(peak, std::abs(int{sample}));
+  return peak;
+}
+
+// Largest difference over count samples from a[aAt] and b[bAt].
+int WorstDifference(const std::vector<int16_t>& a, size_t aAt, const std::vector<int16_t>& b, size_t bAt,
+                    size_t count) {
+  int worst = 0;
+  for (size_t i = 0; i < count && aAt + i < a.size() && bAt + i < b.size(); ++i) {
+    worst = std::max(worst, std::abs(a[aAt + i] - b[bAt + i]));
+  }
+  return worst;
+}
+
+// Files joined end to end (copy /b, cat): every part plays whole, from a
+// file as from a stream, and the length is what plays. A gapless header
+// counts its own part's frames only, so it trims its own part only; the
+// second part's header is no sound.
+TEST(StreamDecoder, JoinedMpegFilesPlayEveryPart) {
+  struct Joined {
+    const char* file;
+    const char* first;
+    const char* second;
+    int64_t firstFrames;  // the first part alone: 2 s, trimmed by its gapless header or not
+    // Frames beyond the parts' own lengths: the padding and the delay at
+    // the join that no header trims. 0: the parts play just as alone.
+    int64_t slack;
+  };
+  for (const Joined& j : {Joined{"joined.mp3", "cbr44s.mp3", "cbr44s.mp3", 88200, 0},
+                          Joined{"joined-notag.mp3", "notag.mp3", "notag.mp3", 78 * 1152, 0},
+                          Joined{"joined-mixed.mp3", "cbr44s.mp3", "notag.mp3", 88200, 2 * 1152}}) {
+    SCOPED_TRACE(j.file);
+    auto first = OpenStreamDecoder(Fixture(j.first));
+    auto second = OpenStreamDecoder(Fixture(j.second));
+    auto file = OpenStreamDecoder(Fixture(j.file));
+    auto stream = OpenStreamDecoder(OpenMemorySource(ReadBytes(Fixture(j.file)), false));
+    ASSERT_TRUE(first && second && file && stream);
+    EXPECT_EQ(first->LengthFrames(), j.firstFrames);
+    const auto one = DecodeAll(*first);
+    const auto two = DecodeAll(*second);
+    const int64_t parts = first->LengthFrames() + second->LengthFrames();
+    const int64_t length = file->LengthFrames();
+    EXPECT_GE(length, parts);
+    EXPECT_LE(length, parts + j.slack);
+    const auto fromFile = DecodeAll(*file);
+    const auto fromStream = DecodeAll(*stream);
+    ASSERT_EQ(static_cast<int64_t>(fromFile.size() / 2), length);
+    EXPECT_TRUE(fromStream == fromFile);
+    EXPECT_LE(WorstDifference(fromFile, 0, one, 0, one.size() - 2304), 64);
+    if (j.slack == 0) {
+      EXPECT_LE(WorstDifference(fromFile, one.size(), two, 0, two.size()), 64);
+    }
+    const auto end = static_cast<size_t>(length);
+    EXPECT_TRUE(Dominates(Channel(fromFile, 2, 0, end - 66150, end - 22050), 440, 44100));
+    EXPECT_LE(Peak(fromFile), std::max(Peak(one), Peak(two)));
+    EXPECT_LE(Peak(fromStream), std::max(Peak(one), Peak(two)));
+
+    ASSERT_TRUE(file->Seek(static_cast<uint64_t>(length) - 30000));
+    std::vector<int16_t> part(1024 * 2);
+    ASSERT_EQ(file->Read(part.data(), 1024), 1024u);
+    EXPECT_LE(WorstDifference(part, 0, fromFile, (end - 30000) * 2, part.size()), 64);
+  }
+}
+
+// A stream that cannot seek decides which frames play as it decodes, a file
+// once it has walked them all: the two agree on every frame, whatever the
+// parts' counts, trims and frame sizes, and a stream holds back little.
+TEST(MpegParts, AStreamPlaysWhatTheWholeFileDoes) {
+  struct Frame {
+    int64_t frames;
+    bool header;
+    GaplessHeader says;
+  };
+  const GaplessHeader three{3, 576, 1080};
+  const Frame h3{1152, true, three}, audio{1152, false, {}};
+  struct Row {
+    const char* name;
+    std::vector<Frame> frames;
+    int64_t played;  // -1: not checked
+  };
+  const Row rows[] = {
+      {"trusted", {h3, audio, audio, audio}, 3 * 1152 - 576 - 1080},
+      {"more than counted", {h3, audio, audio, audio, audio, audio}, 5 * 1152 - 576 - 529},
+      {"cut short", {h3, audio, audio}, 2 * 1152 - 576 - 529},
+      {"joined", {h3, audio, audio, audio, h3, audio, audio, audio}, 2 * (3 * 1152 - 576 - 1080)},
+      {"no header, then one", {audio, audio, h3, audio, audio, audio}, 2 * 1152 + 529 + 3 * 1152 - 576 - 1080},
+      {"padding under the decoder's delay",
+       {{1152, true, {2, 0, 100}}, audio, audio, {1152, true, {2, 0, 100}}, audio, audio},
+       2 * 1152 - 100 + 2 * 1152 - 529},
+      {"header after header", {h3, h3, audio, audio, audio}, 3 * 1152 - 576 - 1080},
+      {"frames of no output", {h3, {0, false, {}}, {0, false, {}}, audio, audio, audio}, -1},
+      {"frames of other sizes", {h3, audio, {1000, false, {}}, audio, {1300, false, {}}}, -1},
+      {"a count beyond reason", {{1152, true, {4294967295, 4095, 4095}}, audio, audio, audio}, -1},
+      {"trims beyond the part", {{1152, true, {1, 4095, 4095}}, audio, h3, audio, audio, audio}, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MpegParts whole(529);
+    for (const Frame& f : row.frames) whole.Frame(f.frames, f.header ? &f.says : nullptr);
+    whole.End();
+    if (row.played >= 0) {
+      EXPECT_EQ(whole.Played(), row.played);
+    }
+
+    MpegParts stream(529);
+    int64_t raw = 0, decided = 0, played = 0, mostHeld = 0;
+    const auto decide = [&] {
+      while (decided < raw) {
+        int64_t until = 0;
+        const MpegParts::Fate fate = stream.At(decided, until);
+        if (fate == MpegParts::Fate::Undecided) break;
+        const int64_t end = std::min(until, raw);
+        for (int64_t at = decided; at < end; ++at) {
+          int64_t unused = 0;
+          ASSERT_EQ(fate, whole.At(at, unused)) << at;
+        }
+        if (fate == MpegParts::Fate::Play) played += end - decided;
+        decided = end;
+      }
+      mostHeld = std::max(mostHeld, raw - decided);
+    };
+    for (const Frame& f : row.frames) {
+      stream.Frame(f.frames, f.header ? &f.says : nullptr);
+      raw += f.frames;
+      decide();
+    }
+    stream.End();
+    decide();
+    EXPECT_EQ(decided, raw);
+    EXPECT_EQ(played, whole.Played());
+    EXPECT_LE(mostHeld, 4096 + 3 * 1152);
+  }
 }
 
 // Radio joined mid-stream: the data starts anywhere inside a frame, where

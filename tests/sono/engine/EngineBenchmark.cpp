@@ -1,6 +1,7 @@
 // Figures for the engine's costs, printed rather than asserted:
 //   1. decoding a file into memory through a channel with five equalizer
-//      bands, against decoding it alone;
+//      bands, against decoding it alone, and against the same channel
+//      without bands (what the bands themselves cost);
 //   2. CPU time per second of audio while playing on "No sound", against
 //      the engine started with nothing to play;
 //   3. time from creating a stream to playing it;
@@ -111,13 +112,15 @@ std::pair<int, int> RadioJoinSteps(const char* path, double linkSeconds) {
   return {join, inside};
 }
 
-double EngineDecodeWithEq(const char* path) {
+double EngineDecode(const char* path, bool equalizer) {
   sono::Engine engine;
   engine.Init(std::make_unique<SinkDevice>());
   const double start = CpuSeconds();
   const uint32_t channel = engine.CreateChannel(sono::ChannelKind::kStream, sono::OpenStreamDecoder(path));
   if (channel == 0) return -1;
-  for (float centre : {80.0f, 298.57f, 1114.3f, 4158.73f, 15520.95f}) {
+  const std::vector<float> centres =
+      equalizer ? std::vector<float>{80.0f, 298.57f, 1114.3f, 4158.73f, 15520.95f} : std::vector<float>{};
+  for (float centre : centres) {
     const uint32_t fx = engine.SetEffect(channel, sono::Engine::kParametricEq, 1);
     engine.SetEffectParameters(fx, {centre, 11.4f, 6.0f});
   }
@@ -156,17 +159,21 @@ int main(int argc, char** argv) {
   // The best of a few runs: other work on the machine only ever adds time.
   double plain = 1e9;
   double engine = 1e9;
+  double bare = 1e9;
   for (int run = 0; run < 3; ++run) {
     plain = std::min(plain, PlainDecode(path));
-    engine = std::min(engine, EngineDecodeWithEq(path));
+    engine = std::min(engine, EngineDecode(path, true));
+    bare = std::min(bare, EngineDecode(path, false));
   }
-  if (plain < 0 || engine < 0) {
+  if (plain < 0 || engine < 0 || bare < 0) {
     std::fprintf(stderr, "cannot decode %s\n", path);
     return 1;
   }
-  std::printf("decode alone: %.3f s CPU; through a channel with 5 EQ bands: %.3f s CPU (%.2fx)\n", plain, engine,
-              engine / plain);
+  std::printf("decode alone: %.3f s CPU; through a channel: %.3f s CPU; with 5 EQ bands: %.3f s CPU "
+              "(%.2fx decoding alone, %.2fx the channel without bands)\n",
+              plain, bare, engine, engine / plain, engine / bare);
   PrintBenchRow("engine decode: 5 EQ bands vs plain decode", engine * 1000, plain * 1000, "ms CPU");
+  PrintBenchRow("engine decode: 5 EQ bands vs no bands", engine * 1000, bare * 1000, "ms CPU");
 
   sono::Engine player;
   player.Init(sono::MakeNullOutputDevice());
