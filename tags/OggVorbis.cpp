@@ -24,7 +24,7 @@ constexpr std::size_t kIdPacketSize = 30;
 // Read at once at a title read: the identification page and, in the files
 // of common encoders, the whole comment page and the header of the first
 // page of audio.
-constexpr std::size_t kHeadRead = 8192;
+constexpr std::size_t kHeadRead = 6144;
 
 // What reading the headers found.
 struct Headers {

@@ -208,6 +208,22 @@ TEST(OggVorbis, PageChecksumsMatchTheEncoder) {
   }
   EXPECT_EQ(pos, bytes.size());
   EXPECT_GT(pages, 4u);
+  // Any length, continued from any split, gives what the checksum's
+  // bit-by-bit definition gives.
+  const auto bitwise = [](std::string_view part) {
+    std::uint32_t crc = 0;
+    for (const unsigned char c : part) {
+      crc ^= std::uint32_t{c} << 24;
+      for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+  };
+  for (const std::size_t n : {0, 1, 15, 16, 63, 64, 255, 256, 257, 300, 1000, 4099, 65307}) {
+    const std::string_view part = std::string_view(bytes).substr(0, n);
+    EXPECT_EQ(OggCrc(part), bitwise(part)) << n;
+    for (const std::size_t split : {n / 3, n / 2, n - std::min<std::size_t>(n, 300)})
+      EXPECT_EQ(OggCrc(part.substr(split), OggCrc(part.substr(0, split))), bitwise(part)) << n << " at " << split;
+  }
 }
 
 std::string CommentPacket(const std::string& vendor, const std::vector<std::string>& items) {
