@@ -238,15 +238,6 @@ TagStatus OggPageScanner::Next(std::uint64_t offset, std::uint64_t reach, OggPag
   return TagStatus::Malformed;
 }
 
-TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize, std::uint64_t reach,
-                      OggPage& page, std::string& body) {
-  OggPageScanner scanner(file, fileSize, 2 * reach + kOggHeaderSize + kOggMaxSegments * 256);
-  std::string_view found;
-  const TagStatus status = scanner.Next(offset, reach, page, found);
-  if (status == TagStatus::Ok) body.assign(found);
-  return status;
-}
-
 TagStatus ReadOggPacket(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize,
                         std::size_t maxBytes, bool keepBodies, OggPacket& packet, bool checkCrc) {
   packet = OggPacket{};

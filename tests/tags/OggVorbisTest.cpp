@@ -300,7 +300,7 @@ TEST(VorbisComment, PacketWithoutItemsIsValid) {
 // video beside the audio. The last page is found however large (ffmpeg's
 // hold a second of audio), behind an APE tag with a cover and an ID3v1
 // record, and behind zeros; a stream begun again under its serial after a
-// short first part is two links; positions that start at 3,600 s count
+// short first part (1.5 s, or 0.5 s before 30 s) is two links; positions that start at 3,600 s count
 // from there; a last page on which no packet ends (granule -1 or 0) gives
 // no position. The lengths come from the pages and from what sox made.
 TEST(OggVorbis, OnlyWhatPlaysCounts) {
@@ -309,7 +309,7 @@ TEST(OggVorbis, OnlyWhatPlaysCounts) {
                            "single_rate_high.ogg", "single_rate_low.ogg", "cut_half.ogg", "last_page_damaged.ogg",
                            "ffmpeg_video_cut.ogg", "ffmpeg128.ogg", "ffmpeg192.ogg", "damaged_first.ogg",
                            "damaged_middle.ogg", "ape13k.ogg", "ape300k.ogg", "zeros_after.ogg", "granule_3600.ogg",
-                           "restart_short.ogg", "empty_end_minus1.ogg", "empty_end_zero.ogg"}) {
+                           "restart_short.ogg", "restart_tiny.ogg", "empty_end_minus1.ogg", "empty_end_zero.ogg"}) {
     SCOPED_TRACE(name);
     const double seconds = std::stod(Expectations::ForFixture(name)["seconds"]);
     TOggVorbis ogg;
