@@ -191,11 +191,11 @@ bool OggPageScanner::Hold(std::uint64_t at, std::size_t count) {
   }
   heldAt_ = at;
   const std::uint64_t from = heldAt_ + held_.size();
-  const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(want - held_.size(), kPiece), size_ - from));
+  const std::uint64_t more = std::min(std::max<std::uint64_t>(want - held_.size(), kPiece), size_ - from);
   const std::size_t had = held_.size();
-  held_.resize(had + more);
+  held_.resize(had + static_cast<std::size_t>(more));
   std::size_t got = 0;
-  if (!file_.ReadAt(from, held_.data() + had, more, got)) return false;
+  if (!file_.ReadAt(from, held_.data() + had, static_cast<std::size_t>(more), got)) return false;
   held_.resize(had + got);
   return true;
 }
