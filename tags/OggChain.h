@@ -67,7 +67,7 @@ constexpr std::uint64_t kOggSmallFile = 16384;
 
 // Looks at the bytes before the tags that end the file (APE, Lyrics3,
 // ID3v1): first at `window` of them (at least 6 KB; a caller that knows how
-// large the stream's pages are asks for one of them and a quarter more),
+// large the stream's pages are asks for one of them and a little more),
 // then, when no page is found whole there, at twice the largest page there
 // is; a small file is looked at whole. Only what is looked at can show a
 // chain. Bytes before `start.audio`, where the first stream's audio starts,

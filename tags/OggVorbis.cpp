@@ -169,10 +169,11 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   OggStart start;
   if (status_ == TagStatus::Ok) status_ = ReadOggStart(file, h.id3Size, opened.size, h.id, start);
   if (start.audio == 0) start.audio = h.idEnd;
-  // The last page is looked for in a page's worth and a quarter more, at
+  // The last page is looked for in a page's worth and an eighth more, at
   // the size of the first page of audio: encoders keep their pages alike
-  // (some at 4 KB, some at a second of audio).
-  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, start, opened.size, start.pageSize / 4 * 5, h.tail);
+  // (some at 4 KB, some at a second of audio), and every byte more read at
+  // the end costs a title read.
+  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, start, opened.size, start.pageSize / 8 * 9 + 512, h.tail);
   // Each link of a chain restarts its granule positions, so the last page
   // gives only the last link's length. The pages are walked when the end
   // shows more than one stream or leaves room for the first stream begun
