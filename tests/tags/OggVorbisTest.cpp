@@ -324,7 +324,8 @@ TEST(OggVorbis, OnlyWhatPlaysCounts) {
 }
 
 // An ordinary file costs one read at its start and one at its end, whatever
-// its size; a chain is walked. Counted as calls on the file system: the
+// its size and however large its pages (ffmpeg's hold a second of audio); a
+// chain is walked. Counted as calls on the file system: the
 // open, the size, then the reads.
 TEST(OggVorbis, AnOrdinaryFileIsReadAtItsTwoEnds) {
   if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
