@@ -29,6 +29,8 @@ import mutagen.mp3
 import mutagen.oggvorbis
 from mutagen.flac import Picture
 
+import ogg_length_fixtures
+
 NON_ASCII = "Café Привет 東京 🎵"
 
 
@@ -295,6 +297,7 @@ def build_ogg(out, wav, mono):
     write_expect(os.path.join(out, "chain_twice.ogg"), [("seconds", 2)])
 
     build_ogg_damage(out, ogg, done)
+    ogg_length_fixtures.build(out, sys.modules[__name__])
 
     # No page header in the last 12,060 bytes.
     path = ogg("nogranule", ["-t", "Zeros"], mono)
@@ -865,6 +868,7 @@ def build_seeds(corpus, scratch):
             link = link[:headers[-1][0] + headers[-1][1] + headers[-1][2]]
         links.append(bytes(link))
     seed("ogg_read", "chain.ogg", b"".join(links))
+    ogg_length_fixtures.seeds(os.path.join(scratch, "plain.ogg"), seed, sys.modules[__name__])
 
     props = [asf_file_properties(128000), asf_stream_properties(2, 44100, 16000)]
     seed("wma_read", "content.wma", asf_file(props + [asf_content("Title", "Artist", "", "Comment")]))
