@@ -1,0 +1,164 @@
+#include "sono/core/OggPages.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace sono {
+namespace {
+
+constexpr uint32_t kPolynomial = 0x04C11DB7;
+constexpr size_t kHeaderSize = 27;
+// The largest page there is: a full segment table of full segments.
+constexpr size_t kLargestPage = kHeaderSize + 255 + 255 * 255;
+constexpr size_t kChunk = 262144;
+
+struct Tables {
+  std::array<uint32_t, 256> bytes{};
+  // x^(8 * 2^k) modulo the polynomial: moving a register past 2^k bytes.
+  std::array<uint32_t, 32> shifts{};
+};
+
+uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (int bit = 31; bit >= 0; --bit) {
+    product = (product << 1) ^ ((product & 0x80000000u) ? kPolynomial : 0);
+    if ((a >> bit) & 1) product ^= b;
+  }
+  return product;
+}
+
+const Tables& TheTables() {
+  static const Tables tables = [] {
+    Tables t;
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ kPolynomial : r << 1;
+      t.bytes[i] = r;
+    }
+    t.shifts[0] = 0x100;
+    for (size_t k = 1; k < t.shifts.size(); ++k) t.shifts[k] = MultiplyModulo(t.shifts[k - 1], t.shifts[k - 1]);
+    return t;
+  }();
+  return tables;
+}
+
+uint32_t Step(uint32_t sum, uint8_t byte) { return (sum << 8) ^ TheTables().bytes[(sum >> 24) ^ byte]; }
+
+// The register `sum` carried past `count` zero bytes.
+uint32_t PastZeros(uint32_t sum, size_t count) {
+  for (size_t k = 0; count != 0; ++k, count >>= 1) {
+    if (count & 1) sum = MultiplyModulo(sum, TheTables().shifts[k]);
+  }
+  return sum;
+}
+
+uint32_t Little32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+}  // namespace
+
+uint32_t OggPage::Serial() const { return Little32(bytes + 14); }
+uint32_t OggPage::Sequence() const { return Little32(bytes + 18); }
+int64_t OggPage::Granule() const {
+  return static_cast<int64_t>(uint64_t{Little32(bytes + 6)} | uint64_t{Little32(bytes + 10)} << 32);
+}
+
+uint32_t OggChecksum(const uint8_t* page, size_t size) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < size; ++i) sum = Step(sum, i >= 22 && i < 26 ? 0 : page[i]);
+  return sum;
+}
+
+OggPageReader::OggPageReader(ByteSource& source)
+    : source_(source), bufferOffset_(source.Tell()), buffer_(kLargestPage + kChunk), sums_(buffer_.size() + 1) {}
+
+// Makes room and reads more; false once the source has ended.
+bool OggPageReader::Fill() {
+  if (ended_) return false;
+  if (at_ > 0 && buffer_.size() - have_ < kChunk) {
+    std::memmove(buffer_.data(), buffer_.data() + at_, have_ - at_);
+    if (sumsTo_ > at_) {
+      const size_t from = std::max(sumsFrom_, at_);
+      std::memmove(sums_.data() + (from - at_), sums_.data() + from, (sumsTo_ + 1 - from) * sizeof(uint32_t));
+      sumsFrom_ = from - at_;
+      sumsTo_ -= at_;
+    } else {
+      sumsFrom_ = sumsTo_ = 0;
+    }
+    bufferOffset_ += static_cast<int64_t>(at_);
+    have_ -= at_;
+    at_ = 0;
+  }
+  const size_t got = source_.Read(buffer_.data() + have_, std::min(kChunk, buffer_.size() - have_));
+  if (got == 0) {
+    ended_ = true;
+    return false;
+  }
+  have_ += got;
+  return true;
+}
+
+// Whether the page of `size` bytes at `at` carries its checksum. The sums
+// run on from where the last check left them when the pages overlap, so
+// no byte is summed twice.
+bool OggPageReader::ChecksumHolds(size_t at, size_t size) {
+  if (at >= sumsTo_ || at < sumsFrom_) {
+    sumsFrom_ = sumsTo_ = at;
+    sums_[at] = 0;
+  }
+  const size_t end = at + size;
+  for (; sumsTo_ < end; ++sumsTo_) sums_[sumsTo_ + 1] = Step(sums_[sumsTo_], buffer_[sumsTo_]);
+  uint32_t sum = sums_[end] ^ PastZeros(sums_[at], size);
+  // The checksum field counts as zeros.
+  uint32_t field = 0;
+  for (size_t i = 22; i < 26; ++i) field = Step(field, buffer_[at + i]);
+  sum ^= PastZeros(field, size - 26);
+  return sum == Little32(buffer_.data() + at + 22);
+}
+
+bool OggPageReader::Next(OggPage* page) {
+  for (;;) {
+    if (have_ - at_ < kHeaderSize) {
+      if (!Fill()) return false;
+      continue;
+    }
+    const auto* found = static_cast<const uint8_t*>(std::memchr(buffer_.data() + at_, 'O', have_ - at_ - 3));
+    if (!found) {
+      at_ = have_ - 3;
+      if (!Fill()) return false;
+      continue;
+    }
+    at_ = static_cast<size_t>(found - buffer_.data());
+    if (std::memcmp(found, "OggS", 4) != 0) {
+      ++at_;
+      continue;
+    }
+    if (have_ - at_ < kHeaderSize) continue;
+    const uint8_t* header = buffer_.data() + at_;
+    size_t size = kHeaderSize + header[26];
+    bool whole = have_ - at_ >= size;
+    if (whole) {
+      for (int i = 0; i < header[26]; ++i) size += header[kHeaderSize + i];
+      whole = have_ - at_ >= size;
+    }
+    if (!whole) {
+      // A page cut short by the end of the source is no page.
+      if (!Fill()) ++at_;
+      continue;
+    }
+    if (header[4] != 0 || (header[5] & ~7) != 0 || !ChecksumHolds(at_, size)) {
+      ++at_;
+      continue;
+    }
+    page->offset = bufferOffset_ + static_cast<int64_t>(at_);
+    page->bytes = buffer_.data() + at_;
+    page->headerSize = kHeaderSize + header[26];
+    page->size = size;
+    at_ += size;
+    return true;
+  }
+}
+
+}  // namespace sono
