@@ -15,6 +15,8 @@ constexpr size_t kChunk = 262144;
 
 struct Tables {
   std::array<uint32_t, 256> bytes{};
+  // slices[k][i]: byte i followed by k zero bytes, for eight bytes a step.
+  std::array<std::array<uint32_t, 256>, 8> slices{};
   // x^(8 * 2^k) modulo the polynomial: moving a register past 2^k bytes.
   std::array<uint32_t, 32> shifts{};
 };
@@ -36,6 +38,13 @@ const Tables& TheTables() {
       for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ kPolynomial : r << 1;
       t.bytes[i] = r;
     }
+    t.slices[0] = t.bytes;
+    for (size_t k = 1; k < t.slices.size(); ++k) {
+      for (size_t i = 0; i < 256; ++i) {
+        const uint32_t before = t.slices[k - 1][i];
+        t.slices[k][i] = (before << 8) ^ t.bytes[before >> 24];
+      }
+    }
     t.shifts[0] = 0x100;
     for (size_t k = 1; k < t.shifts.size(); ++k) t.shifts[k] = MultiplyModulo(t.shifts[k - 1], t.shifts[k - 1]);
     return t;
@@ -44,6 +53,23 @@ const Tables& TheTables() {
 }
 
 uint32_t Step(uint32_t sum, uint8_t byte) { return (sum << 8) ^ TheTables().bytes[(sum >> 24) ^ byte]; }
+
+uint32_t Big32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+// The register carried over `size` bytes, eight at a time.
+uint32_t Sum(uint32_t sum, const uint8_t* bytes, size_t size) {
+  const auto& s = TheTables().slices;
+  for (; size >= 8; bytes += 8, size -= 8) {
+    const uint32_t one = sum ^ Big32(bytes);
+    const uint32_t two = Big32(bytes + 4);
+    sum = s[7][one >> 24] ^ s[6][(one >> 16) & 0xFF] ^ s[5][(one >> 8) & 0xFF] ^ s[4][one & 0xFF] ^
+          s[3][two >> 24] ^ s[2][(two >> 16) & 0xFF] ^ s[1][(two >> 8) & 0xFF] ^ s[0][two & 0xFF];
+  }
+  for (; size > 0; ++bytes, --size) sum = Step(sum, *bytes);
+  return sum;
+}
 
 // The register `sum` carried past `count` zero bytes.
 uint32_t PastZeros(uint32_t sum, size_t count) {
@@ -66,13 +92,12 @@ int64_t OggPage::Granule() const {
 }
 
 uint32_t OggChecksum(const uint8_t* page, size_t size) {
-  uint32_t sum = 0;
-  for (size_t i = 0; i < size; ++i) sum = Step(sum, i >= 22 && i < 26 ? 0 : page[i]);
-  return sum;
+  static constexpr uint8_t kZeros[4] = {};
+  return Sum(Sum(Sum(0, page, 22), kZeros, 4), page + 26, size - 26);
 }
 
 OggPageReader::OggPageReader(ByteSource& source)
-    : source_(source), bufferOffset_(source.Tell()), buffer_(kLargestPage + kChunk), sums_(buffer_.size() + 1) {}
+    : source_(source), bufferOffset_(source.Tell()), buffer_(kLargestPage + kChunk) {}
 
 // Makes room and reads more; false once the source has ended.
 bool OggPageReader::Fill() {
@@ -100,10 +125,14 @@ bool OggPageReader::Fill() {
   return true;
 }
 
-// Whether the page of `size` bytes at `at` carries its checksum. The sums
-// run on from where the last check left them when the pages overlap, so
-// no byte is summed twice.
+// Whether the page of `size` bytes at `at` carries its checksum. A page
+// clear of the last one that failed is summed straight; over a failed one,
+// kept sums run on from where it left them, so that however many false
+// pages overlap, no byte is summed more than twice.
 bool OggPageReader::ChecksumHolds(size_t at, size_t size) {
+  const uint32_t carried = Little32(buffer_.data() + at + 22);
+  if (at >= sumsTo_ && OggChecksum(buffer_.data() + at, size) == carried) return true;
+  if (sums_.empty()) sums_.resize(buffer_.size() + 1);
   if (at >= sumsTo_ || at < sumsFrom_) {
     sumsFrom_ = sumsTo_ = at;
     sums_[at] = 0;
@@ -115,7 +144,7 @@ bool OggPageReader::ChecksumHolds(size_t at, size_t size) {
   uint32_t field = 0;
   for (size_t i = 22; i < 26; ++i) field = Step(field, buffer_[at + i]);
   sum ^= PastZeros(field, size - 26);
-  return sum == Little32(buffer_.data() + at + 22);
+  return sum == carried;
 }
 
 bool OggPageReader::Next(OggPage* page) {
