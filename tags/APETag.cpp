@@ -215,6 +215,23 @@ TagStatus StoredTagStart(RandomAccessFile& file, const Place& place, std::uint64
 
 }  // namespace
 
+bool TrailingTagsStart(RandomAccessFile& file, std::uint64_t size, std::uint64_t& start) {
+  Place place;
+  start = size;
+  if (!LocateFooter(file, size, place)) return false;
+  start = place.end;
+  if (!place.footerRead || !IsApeId(place.footer)) return true;
+  const std::uint32_t tagSize = LoadLE32(place.footer + 12);
+  if (tagSize < kFooterSize || tagSize > place.end) return true;
+  start = place.end - tagSize;
+  if ((LoadLE32(place.footer + 20) & kHasHeader) && start >= kFooterSize) {
+    char header[kFooterSize];
+    if (!ReadExact(file, start - kFooterSize, header, sizeof header)) return false;
+    if (IsApeId(header)) start -= kFooterSize;
+  }
+  return true;
+}
+
 void TAPETag::ResetData() {
   Fields.clear();
   Exists = false;

@@ -70,4 +70,10 @@ class TAPETag {
   TagStatus status_ = TagStatus::NoTag;
 };
 
+// Where the tags that end a file begin: an APE tag (its header included), a
+// Lyrics3 v2 block and an ID3v1 record, any of them absent; the file's size
+// when there are none. Only their framing is read, not their items, so
+// that a reader of the data before them pays little. False on a read error.
+bool TrailingTagsStart(RandomAccessFile& file, std::uint64_t size, std::uint64_t& start);
+
 }  // namespace sv::tags

@@ -5,11 +5,13 @@
 
 namespace sv::tags {
 
-bool HeadCachedFile::Load(std::size_t head) {
+bool HeadCachedFile::LoadAt(std::uint64_t offset, std::size_t count) {
   // Not cleared first: only what was read is ever copied out.
-  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size_, head));
+  at_ = std::min(offset, size_);
+  held_ = 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(size_ - at_, count));
   head_ = std::make_unique_for_overwrite<char[]>(count);
-  return file_.ReadAt(0, head_.get(), count, held_);
+  return file_.ReadAt(at_, head_.get(), count, held_);
 }
 
 bool HeadCachedFile::Size(std::uint64_t& size) {
@@ -19,10 +21,12 @@ bool HeadCachedFile::Size(std::uint64_t& size) {
 
 bool HeadCachedFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) {
   // The bytes held reach the end of the file, or past the piece.
-  const bool whole = held_ == size_;
-  if (offset > held_ || (!whole && count > held_ - offset)) return file_.ReadAt(offset, buffer, count, got);
-  got = std::min(count, held_ - static_cast<std::size_t>(offset));
-  if (got > 0) std::memcpy(buffer, head_.get() + offset, got);
+  const bool toEnd = at_ + held_ == size_;
+  if (offset < at_ || offset - at_ > held_ || (!toEnd && count > held_ - (offset - at_)))
+    return file_.ReadAt(offset, buffer, count, got);
+  const auto from = static_cast<std::size_t>(offset - at_);
+  got = std::min(count, held_ - from);
+  if (got > 0) std::memcpy(buffer, head_.get() + from, got);
   return true;
 }
 

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "tags/APETag.h"
 #include "tags/Bytes.h"
+#include "tags/HeadCachedFile.h"
 #include "tags/OggPage.h"
 
 namespace sv::tags {
@@ -21,12 +23,15 @@ constexpr std::size_t kMaxModes = 64;
 constexpr std::size_t kModeBits = 41;  // block flag, window type, transform type, mapping
 constexpr std::uint32_t kMinRate = 1000;
 constexpr std::uint32_t kMaxRate = 384000;
-// The last page is looked for first in the bytes where the last page of
-// common encoders lies whole (their pages stay under 4.5 KB), then in the
-// last 12,060 bytes.
+// The last page is looked for first in at least the bytes where the last
+// page of common encoders lies whole when their pages stay under 4.5 KB.
 constexpr std::uint64_t kTailFirst = 6144;
-constexpr std::uint64_t kTailSearch = 12060;
 constexpr std::uint64_t kCrcBudget = 1024 * 1024;
+// Pages looked at for where a stream starts: its comment and setup headers
+// may span many.
+constexpr int kMaxStartPages = 8192;
+// The largest block Vorbis allows is 2 to the 13th samples.
+constexpr unsigned kMaxBlockBits = 13;
 // The largest page there is.
 constexpr std::uint64_t kMaxPage = kOggHeaderSize + kOggMaxSegments + kOggMaxSegments * 255;
 
@@ -88,16 +93,24 @@ class Link {
       at += lace;
       if (lace < 255) EndPacket();
     }
-    if (packets_ > 3 && page.granule != kOggNoGranule) {
+    if (packets_ > 3 && OggPageHasPosition(page)) {
       // A link cut from a longer stream starts at a position above 0.
       start_ = modes_.empty() || page.granule < decoded_ ? 0 : page.granule - decoded_;
       started_ = true;
-      Granule(page.granule);
     }
+    Follow(page);
   }
 
-  void Granule(std::uint64_t granule) { last_ = granule; }
+  // A page after the headers and the first position: only its position
+  // and its end-of-stream flag count.
+  void Follow(const OggPage& page) {
+    if (started_ && OggPageHasPosition(page)) last_ = page.granule;
+    if (page.flags & kOggLastPage) ended_ = true;
+  }
 
+  bool Ended() const { return ended_; }
+  bool Started() const { return started_; }
+  std::uint64_t Start() const { return start_; }
   bool Plays() const { return VorbisIdPlays(id_) && comment_ && setup_ && started_ && last_ > start_; }
   double Seconds() const { return Plays() ? static_cast<double>(last_ - start_) / LoadLE32(id_.data() + 12) : 0.0; }
   const std::string& Id() const { return id_; }
@@ -154,19 +167,19 @@ class Link {
   unsigned previous_ = 0;
   std::uint64_t decoded_ = 0;
   bool started_ = false;
+  bool ended_ = false;
   std::uint64_t start_ = 0;
   std::uint64_t last_ = 0;
 };
 
-// Looks through `bytes`, which end the file at `base` + their size, from
-// their end. Tells whether they hold any page header at all.
-bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, OggTail& tail) {
+// Looks through `bytes`, which end the stream at `base` + their size, from
+// their end.
+void ScanTail(std::string_view bytes, std::uint64_t base, const OggStart& start, OggTail& tail) {
   // The headers are found forwards, where the search is fast, and looked
   // at backwards.
   std::vector<std::size_t> marks;
   for (std::size_t at = bytes.find("OggS"); at != std::string_view::npos; at = bytes.find("OggS", at + 1))
     marks.push_back(at);
-  bool sawHeader = false;
   std::uint64_t largest = 0;  // the largest whole page of the last page's stream
   // Bytes whose checksum may still be worked out: "OggS" laid over and over
   // would otherwise cost the window's size for every one of them.
@@ -175,7 +188,6 @@ bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, 
     const std::string_view at = bytes.substr(*mark);
     OggPage page;
     if (!ParseOggPageHeader(at, page)) continue;
-    sawHeader = true;
     if (page.HeaderSize() + page.BodySize() > at.size()) continue;  // cut short by the end
     const std::string_view body = at.substr(page.HeaderSize(), page.BodySize());
     // The checksum is worked out only for a page that would count, since
@@ -187,7 +199,7 @@ bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, 
       return OggPageCrcValid(page, body);
     };
     if (!tail.found) {
-      if (page.granule != kOggNoGranule && holds()) {
+      if (OggPageHasPosition(page) && holds()) {
         tail.found = true;
         tail.offset = base + *mark;
         tail.serial = page.serial;
@@ -199,18 +211,24 @@ bool ScanTail(std::string_view bytes, std::uint64_t base, std::uint64_t offset, 
       }
       continue;
     }
-    if (page.serial == tail.serial) largest = std::max(largest, page.HeaderSize() + page.BodySize());
+    const bool same = page.serial == tail.serial;
+    if (same) largest = std::max(largest, page.HeaderSize() + page.BodySize());
     const bool granuleAbove = page.granule != kOggNoGranule && page.granule > tail.granule;
-    const bool goesBack = page.serial == tail.serial && (page.sequence >= tail.sequence || granuleAbove);
-    if (((page.flags & kOggFirstPage) || goesBack) && holds()) tail.showsChain = true;
+    const bool goesBack = same && (page.sequence >= tail.sequence || granuleAbove);
+    const bool endedBefore = same && (page.flags & kOggLastPage);
+    if (((page.flags & kOggFirstPage) || goesBack || endedBefore) && holds()) tail.showsChain = true;
   }
-  if (!tail.found) return sawHeader;
-  const std::uint64_t before = tail.offset - offset;
-  if (before > std::uint64_t{tail.sequence} * kMaxPage) tail.showsChain = true;
-  // A quarter more than the pages at the end would fill; encoders' pages
-  // differ far less along a stream.
-  tail.mayRestart = before / 5 * 4 > std::uint64_t{tail.sequence} * largest;
-  return sawHeader;
+  if (!tail.found) return;
+  largest = std::max(largest, start.pageSize);
+  // Counted from the first page of audio: the header pages may be of any
+  // size (a comment with a picture).
+  const std::uint64_t before = tail.offset - std::min(tail.offset, start.audio);
+  const std::uint64_t pages = tail.sequence > start.sequence ? tail.sequence - start.sequence : 0;
+  if (before > pages * kMaxPage) tail.showsChain = true;
+  // A tenth more than pages the size of the first page of audio, or of
+  // those at the end, would fill; an encoder's pages differ far less along
+  // a stream.
+  tail.mayRestart = before / 11 * 10 > pages * largest;
 }
 
 }  // namespace
@@ -221,21 +239,78 @@ bool VorbisIdPlays(std::string_view id) {
   return id[11] != 0 && rate >= kMinRate && rate <= kMaxRate;
 }
 
-TagStatus ReadOggTail(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggTail& tail) {
+TagStatus ReadOggStart(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, std::string_view id,
+                       OggStart& start) {
+  start = OggStart{};
+  const unsigned longBits = id.size() > 28 ? static_cast<unsigned char>(id[28]) >> 4 : 0;
+  const std::uint64_t longBlock = std::uint64_t{1} << std::min(longBits, kMaxBlockBits);
+  std::uint32_t serial = 0;
+  std::uint64_t packets = 0;  // ended so far
+  std::uint64_t pos = offset;
+  for (int n = 0; n < kMaxStartPages; ++n) {
+    OggPage page;
+    const TagStatus read = ReadOggPage(file, pos, size, page);
+    if (read != TagStatus::Ok) return read == TagStatus::IoError ? read : TagStatus::Ok;
+    pos = page.End();
+    if (n == 0) serial = page.serial;
+    if (page.serial != serial) continue;
+    if (n > 0 && (page.flags & kOggFirstPage)) return TagStatus::Ok;
+    bool audio = false;
+    for (const std::uint8_t lace : page.lacing) {
+      audio = audio || packets >= 3;
+      if (lace < 255) ++packets;
+    }
+    if (audio && start.audio == 0) {
+      start.audio = page.offset;
+      start.sequence = page.sequence;
+      start.pageSize = page.End() - page.offset;
+    }
+    if (packets <= 3 || !OggPageHasPosition(page)) continue;
+    start.found = true;
+    // Every audio packet but the first decodes at most half a long block: a
+    // position within that is taken as a stream that starts at 0.
+    if (page.granule <= (packets - 4) * (longBlock / 2)) return TagStatus::Ok;
+    break;
+  }
+  if (!start.found) return TagStatus::Ok;
+  Link link(serial);
+  std::string body;
+  pos = offset;
+  for (int n = 0; n < kMaxStartPages && link.NeedsBodies(); ++n) {
+    OggPage page;
+    const TagStatus read = ReadOggPage(file, pos, size, page);
+    if (read != TagStatus::Ok) return read == TagStatus::IoError ? read : TagStatus::Ok;
+    pos = page.End();
+    if (page.serial != serial) continue;
+    if (ReadOggPageBody(file, page, body) != TagStatus::Ok) return TagStatus::IoError;
+    link.Feed(page, body);
+  }
+  start.position = link.Start();
+  return TagStatus::Ok;
+}
+
+TagStatus ReadOggTail(RandomAccessFile& file, const OggStart& start, std::uint64_t size, std::uint64_t window,
+                      OggTail& tail) {
   tail = OggTail{};
-  offset = std::min(offset, size);
+  const std::uint64_t offset = std::min(start.audio, size);
   // A small file is looked at whole: it was read whole already.
-  const std::uint64_t first = size <= kOggSmallFile ? kOggSmallFile : kTailFirst;
-  for (const std::uint64_t window : {first, kTailSearch, 2 * kMaxPage}) {
-    if (window < first) continue;
-    const auto n = static_cast<std::size_t>(std::min(size - offset, window));
-    // Not cleared first: the read fills it or fails.
-    const auto bytes = std::make_unique_for_overwrite<char[]>(n);
-    if (!ReadExact(file, size - n, bytes.get(), n)) return TagStatus::IoError;
+  const std::uint64_t first = size <= kOggSmallFile ? kOggSmallFile : std::clamp(window, kTailFirst, 2 * kMaxPage);
+  HeadCachedFile view(file, size);
+  if (!view.LoadAt(size - std::min(size - offset, first), static_cast<std::size_t>(first))) return TagStatus::IoError;
+  std::uint64_t end = size;
+  if (!TrailingTagsStart(view, size, end)) return TagStatus::IoError;
+  end = std::max(end, offset);
+  for (std::uint64_t look = first;; look = 2 * kMaxPage) {
+    const std::uint64_t n = std::min(end - offset, look);
+    const std::uint64_t from = end - n;
+    if (from < view.HeldAt() || end > view.HeldAt() + view.Held().size()) {
+      if (!view.LoadAt(from, static_cast<std::size_t>(n)) || view.Held().size() != n) return TagStatus::IoError;
+    }
     tail = OggTail{};
-    const bool sawHeader = ScanTail(std::string_view(bytes.get(), n), size - n, offset, tail);
-    // Past the last 12,060 bytes, only for a page too large for them.
-    if (tail.found || n < window || (window >= kTailSearch && !sawHeader)) break;
+    ScanTail(view.Held().substr(static_cast<std::size_t>(from - view.HeldAt()), static_cast<std::size_t>(n)), from,
+             start, tail);
+    // Further back only for a page too large for what was looked at.
+    if (tail.found || n < look || look >= 2 * kMaxPage) break;
   }
   return TagStatus::Ok;
 }
@@ -245,21 +320,24 @@ TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uin
   // Links follow each other, so each is summed once the next one begins.
   std::optional<Link> link;
   const auto close = [&] {
-    if (!link || !link->Plays()) return;
+    if (!link) return;
+    chain.measured = chain.measured || link->Started();
+    if (!link->Plays()) return;
     chain.seconds += link->Seconds();
     if (chain.id.empty()) chain.id = link->Id();
   };
-  std::string body;
-  // What bytes that are no page may cost the walk: about the file again.
-  std::uint64_t budget = size - std::min(offset, size) + kCrcBudget;
+  // What pages that fail their checksum may cost the walk: about the file
+  // again.
+  OggPageScanner scanner(file, size, size - std::min(offset, size) + kCrcBudget);
   for (std::uint64_t pos = offset;;) {
     OggPage page;
-    const TagStatus read = FindOggPage(file, pos, size, size, page, body, &budget);
+    std::string_view body;
+    const TagStatus read = scanner.Next(pos, size, page, body);
     if (read == TagStatus::IoError) return read;
     if (read != TagStatus::Ok) break;
     pos = page.End();
     const bool first = (page.flags & kOggFirstPage) != 0;
-    if (!first && (!link || page.serial != link->Serial())) continue;
+    if (!first && (!link || page.serial != link->Serial() || link->Ended())) continue;
     if (first) {
       if (body.compare(0, kHeaderMagic, "\x01vorbis", kHeaderMagic) != 0) continue;
       close();
@@ -267,8 +345,8 @@ TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uin
     }
     if (link->NeedsBodies()) {
       link->Feed(page, body);
-    } else if (page.granule != kOggNoGranule) {
-      link->Granule(page.granule);
+    } else {
+      link->Follow(page);
     }
   }
   close();

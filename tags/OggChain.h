@@ -19,6 +19,27 @@ namespace sv::tags {
 // channel count and a rate that real files use.
 bool VorbisIdPlays(std::string_view id);
 
+// Where a stream's audio starts, from the page headers after its
+// identification page.
+struct OggStart {
+  // A page of audio with a granule position was found.
+  bool found = false;
+  // The first page that carries audio, its sequence number and length.
+  std::uint64_t audio = 0;
+  std::uint32_t sequence = 0;
+  std::uint64_t pageSize = 0;
+  // The position of the first sample: what the first page with a position
+  // gives, less what the packets up to it decode.
+  std::uint64_t position = 0;
+};
+
+// Reads the page headers of the stream whose identification page is at
+// `offset` (`id` its packet) up to its first page of audio with a position. The packets'
+// bodies are read only when that position is more than its packets can
+// decode: the stream then starts above 0, and they tell exactly where.
+TagStatus ReadOggStart(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, std::string_view id,
+                       OggStart& start);
+
 // What the bytes at the end of a file tell.
 struct OggTail {
   // The last page with a granule position that lies whole before the end and
@@ -30,9 +51,9 @@ struct OggTail {
   std::uint32_t sequence = 0;
   std::uint64_t granule = 0;
   // The bytes read show more than one stream after another: a page that
-  // opens a stream, the first stream's positions going back before the last
-  // page, or more bytes before the last page than its sequence number lets
-  // its stream fill.
+  // opens a stream or ends the last page's stream before it, the first
+  // stream's positions going back before the last page, or more bytes before
+  // the last page than its sequence number lets its stream fill.
   bool showsChain = false;
   // More bytes lie before the last page than its sequence number accounts
   // for at the size of the pages at the end: its stream may have begun again
@@ -43,28 +64,32 @@ struct OggTail {
 // A file this small is read whole at a title read.
 constexpr std::uint64_t kOggSmallFile = 16384;
 
-// Looks at the last 6 KB of the file, then at its last 12,060 bytes, and
-// when they hold a page header but no page found whole, at up to the two
-// largest pages there are; a small file is looked at whole. Only what is
-// looked at can show a chain. Bytes before `offset`, where the first
-// stream's opening page ends, are not looked at: that page opens a stream
-// too.
-TagStatus ReadOggTail(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggTail& tail);
+// Looks at the bytes before the tags that end the file (APE, Lyrics3,
+// ID3v1): first at `window` of them (at least 6 KB; a caller that knows how
+// large the stream's pages are asks for one of them and a quarter more),
+// then, when no page is found whole there, at twice the largest page there
+// is; a small file is looked at whole. Only what is looked at can show a
+// chain. Bytes before `start.audio`, where the first stream's audio starts,
+// are not looked at.
+TagStatus ReadOggTail(RandomAccessFile& file, const OggStart& start, std::uint64_t size, std::uint64_t window,
+                      OggTail& tail);
 
 // The links of a chain, found by walking every page from `offset`.
 struct OggChainLength {
   double seconds = 0;  // the playing links' lengths summed
   std::string id;      // the identification header of the first link that plays; empty when none does
+  bool measured = false;  // some page of audio carried a position
 };
 
 // A link starts at every first page that carries a Vorbis identification
 // header, whether or not it keeps the serial of the link before; it lasts
 // from the position its first sample carries to its last granule position,
-// at its own rate. Only pages whose checksum holds are taken: bytes that are
-// no page and pages cut short (whose header claims bytes of what follows)
-// are passed over up to the next page that checks, as a decoder
-// resynchronises; pages of other streams are passed over too. Memory stays
-// bounded by the largest header kept, whatever the number of links.
+// at its own rate, and ends at its end-of-stream page: pages of its serial
+// after that are no audio. Only pages whose checksum holds are taken, as
+// OggPageScanner finds them: a link whose audio pages are all damaged plays
+// nothing, and costs the walk its bytes, so that the links after it still
+// count. Pages of other streams are passed over. Memory stays bounded by
+// the largest header kept, whatever the number of links.
 TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggChainLength& chain);
 
 // Whether a stream whose last page `last` shares the first page's serial

@@ -47,6 +47,11 @@ std::uint64_t OggPage::BodySize() const {
   return sum;
 }
 
+bool OggPageHasPosition(const OggPage& page) {
+  return page.granule != kOggNoGranule &&
+         std::any_of(page.lacing.begin(), page.lacing.end(), [](std::uint8_t v) { return v < 255; });
+}
+
 bool ParseOggPageHeader(std::string_view bytes, OggPage& page) {
   if (bytes.size() < kOggHeaderSize || bytes.substr(0, 4) != "OggS" || bytes[4] != 0) return false;
   const char* p = bytes.data();
@@ -107,45 +112,75 @@ bool OggPageCrcValid(const OggPage& page, std::string_view body) {
   return OggCrc(body, OggCrc(OggPageHeaderBytes(page, 0))) == page.crc;
 }
 
-TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize, std::uint64_t reach,
-                      OggPage& page, std::string& body, std::uint64_t* budget) {
-  constexpr std::size_t kLook = 4096;
-  const auto spend = [budget](std::uint64_t cost) {
-    if (!budget) return true;
-    if (*budget < cost) {
-      *budget = 0;
-      return false;
-    }
-    *budget -= cost;
-    return true;
-  };
-  const std::uint64_t stop = offset + std::min(reach, fileSize - std::min(offset, fileSize));
+bool OggPageScanner::Hold(std::uint64_t at, std::size_t count) {
+  // Reads come in pieces of at least this much, so that a walk over small
+  // pages does not read each on its own.
+  constexpr std::size_t kPiece = 32 * 1024;
+  const std::uint64_t want = std::min<std::uint64_t>(count, size_ - std::min(at, size_));
+  const std::uint64_t heldEnd = heldAt_ + held_.size();
+  if (at >= heldAt_ && at + want <= heldEnd) return true;
+  // Only what lies from `at` on is kept: the places asked for go forwards.
+  if (at < heldAt_ || at > heldEnd) {
+    held_.clear();
+  } else {
+    held_.erase(0, static_cast<std::size_t>(at - heldAt_));
+  }
+  heldAt_ = at;
+  const std::uint64_t from = heldAt_ + held_.size();
+  const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(want - held_.size(), kPiece), size_ - from));
+  const std::size_t had = held_.size();
+  held_.resize(had + more);
+  std::size_t got = 0;
+  if (!file_.ReadAt(from, held_.data() + had, more, got)) return false;
+  held_.resize(had + got);
+  return true;
+}
+
+std::string_view OggPageScanner::Held(std::uint64_t at) const {
+  return std::string_view(held_).substr(static_cast<std::size_t>(at - heldAt_));
+}
+
+TagStatus OggPageScanner::Next(std::uint64_t offset, std::uint64_t reach, OggPage& page, std::string_view& body) {
+  const std::uint64_t stop = offset + std::min(reach, size_ - std::min(offset, size_));
   for (std::uint64_t at = offset; at < stop;) {
-    const TagStatus read = ReadOggPage(file, at, fileSize, page);
-    if (read == TagStatus::IoError) return read;
-    if (read == TagStatus::Ok) {
-      if (!spend(page.BodySize())) break;
-      if (ReadOggPageBody(file, page, body) != TagStatus::Ok) return TagStatus::IoError;
-      if (OggPageCrcValid(page, body)) {
-        if (budget) *budget += page.BodySize();  // a page that holds costs nothing
-        return TagStatus::Ok;
+    if (!Hold(at, kOggHeaderSize + kOggMaxSegments)) return TagStatus::IoError;
+    if (ParseOggPageHeader(Held(at), page)) {
+      page.offset = at;
+      const std::uint64_t length = page.HeaderSize() + page.BodySize();
+      if (length <= size_ - at) {
+        if (!Hold(at, static_cast<std::size_t>(length))) return TagStatus::IoError;
+        if (Held(at).size() < length) return TagStatus::IoError;
+        body = Held(at).substr(static_cast<std::size_t>(page.HeaderSize()), static_cast<std::size_t>(page.BodySize()));
+        if (budget_ < length) return TagStatus::Malformed;
+        if (OggPageCrcValid(page, body)) return TagStatus::Ok;
+        budget_ -= length;
       }
     }
-    if (at + 1 >= fileSize) break;
-    const auto lookSize = static_cast<std::size_t>(std::min<std::uint64_t>(kLook, fileSize - at - 1));
-    if (!spend(lookSize)) break;
-    std::string look;
-    if (!ReadUpTo(file, at + 1, lookSize, look)) return TagStatus::IoError;
-    const std::size_t found = look.find("OggS");
-    if (found != std::string::npos) {
-      at += 1 + found;
-    } else if (look.size() > 3) {
-      at += 1 + look.size() - 3;  // the pattern may begin in the last bytes
-    } else {
-      break;
+    // The next "OggS" in what is held, else in what follows; the pattern
+    // may begin in the last three bytes held.
+    for (;;) {
+      const std::string_view rest = Held(at);
+      const std::size_t found = rest.find("OggS", 1);
+      if (found != std::string_view::npos) {
+        at += found;
+        break;
+      }
+      const std::uint64_t next = at + std::max<std::size_t>(rest.size(), 4) - 3;
+      if (next + 3 >= size_ || next >= stop) return TagStatus::Malformed;
+      at = next;
+      if (!Hold(at, kOggHeaderSize + kOggMaxSegments)) return TagStatus::IoError;
     }
   }
   return TagStatus::Malformed;
+}
+
+TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize, std::uint64_t reach,
+                      OggPage& page, std::string& body) {
+  OggPageScanner scanner(file, fileSize, 2 * reach + kOggHeaderSize + kOggMaxSegments * 256);
+  std::string_view found;
+  const TagStatus status = scanner.Next(offset, reach, page, found);
+  if (status == TagStatus::Ok) body.assign(found);
+  return status;
 }
 
 TagStatus ReadOggPacket(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize,

@@ -37,6 +37,10 @@ struct OggPage {
   std::uint64_t End() const { return offset + HeaderSize() + BodySize(); }
 };
 
+// Whether the granule position is one: a packet must end on the page (a
+// page on which none ends carries -1, though some writers put 0 there).
+bool OggPageHasPosition(const OggPage& page);
+
 // Parses the header at the start of `bytes` (27 bytes and the lacing table):
 // "OggS", version 0, flags of known bits only. False when it is not one.
 bool ParseOggPageHeader(std::string_view bytes, OggPage& page);
@@ -57,16 +61,42 @@ TagStatus ReadOggPageBody(RandomAccessFile& file, const OggPage& page, std::stri
 // True when the page's stored checksum matches its header and body.
 bool OggPageCrcValid(const OggPage& page, std::string_view body);
 
-// Finds the first page at or after `offset` whose checksum holds and reads
-// its body: bytes that are no page, and pages that fail their checksum (a
-// page cut short, whose header claims bytes of what follows), are passed
-// over. Only pages that start within `reach` bytes of `offset` are looked
-// at. Malformed when there is none. Each passed-over page costs the bytes
-// it claims, and headers may lie close together inside each other's claims:
-// when given, `budget` is what those pages and the search past them may
-// still cost, and once it is spent nothing more is looked at.
+// Walks forward through a file's pages, reading each byte about once:
+// bytes that are no page, and pages that fail their checksum (a page cut
+// short, whose header claims bytes of what follows, or a damaged one), are
+// passed over up to the next page whose checksum holds, as a decoder
+// resynchronises. Working out a checksum that fails costs the bytes it
+// covers out of `budget`, so that a damaged page costs what it crosses and
+// false headers close together inside each other's claims cost a bounded
+// amount; once the budget is spent, nothing more is found. The places
+// asked for must not go back.
+class OggPageScanner {
+ public:
+  OggPageScanner(RandomAccessFile& file, std::uint64_t size, std::uint64_t budget)
+      : file_(file), size_(size), budget_(budget) {}
+
+  // The first page that starts at or after `offset`, and within `reach`
+  // bytes of it, whose checksum holds; its body stays valid until the next
+  // call. Malformed when there is none.
+  TagStatus Next(std::uint64_t offset, std::uint64_t reach, OggPage& page, std::string_view& body);
+
+ private:
+  // Holds the bytes from `at` to `at` + `count` (fewer at the end of the
+  // file), keeping those already held from `at` on.
+  bool Hold(std::uint64_t at, std::size_t count);
+  std::string_view Held(std::uint64_t at) const;
+
+  RandomAccessFile& file_;
+  std::uint64_t size_;
+  std::uint64_t budget_;
+  std::string held_;
+  std::uint64_t heldAt_ = 0;
+};
+
+// One page found by a scanner of its own, as OggPageScanner::Next; the body
+// is copied. Without a budget, the reach bounds what the search may cost.
 TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize, std::uint64_t reach,
-                      OggPage& page, std::string& body, std::uint64_t* budget = nullptr);
+                      OggPage& page, std::string& body);
 
 // One packet reassembled from consecutive pages of one stream.
 struct OggPacket {

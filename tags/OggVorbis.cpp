@@ -22,8 +22,9 @@ constexpr std::size_t kMaxIdPacket = 64 * 1024;
 constexpr std::size_t kMaxCommentPacket = 16 * 1024 * 1024;
 constexpr std::size_t kIdPacketSize = 30;
 // Read at once at a title read: the identification page and, in the files
-// of common encoders, the whole comment page.
-constexpr std::size_t kHeadRead = 4096;
+// of common encoders, the whole comment page and the header of the first
+// page of audio.
+constexpr std::size_t kHeadRead = 8192;
 
 // What reading the headers found.
 struct Headers {
@@ -165,20 +166,27 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   HeadCachedFile file(*opened.file, opened.size);
   const bool loaded = file.Load(opened.size <= kOggSmallFile ? kOggSmallFile : kHeadRead);
   status_ = loaded ? ReadHeaders(file, opened.size, false, h) : TagStatus::IoError;
-  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, h.idEnd, opened.size, h.tail);
+  OggStart start;
+  if (status_ == TagStatus::Ok) status_ = ReadOggStart(file, h.id3Size, opened.size, h.id, start);
+  if (start.audio == 0) start.audio = h.idEnd;
+  // The last page is looked for in a page's worth and a quarter more, at
+  // the size of the first page of audio: encoders keep their pages alike
+  // (some at 4 KB, some at a second of audio).
+  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, start, opened.size, start.pageSize / 4 * 5, h.tail);
   // Each link of a chain restarts its granule positions, so the last page
-  // gives only the last link's length. The pages are walked only when the
-  // end shows more than one stream, or when pages looked up between show
-  // the first stream begun again, which is looked for only when the end
-  // leaves room for it; an ordinary file is read at its two ends. Without a
-  // last page the length comes from the nominal rate, as for any such file;
-  // a file whose pages show nothing that plays lasts 0.
+  // gives only the last link's length. The pages are walked when the end
+  // shows more than one stream, when pages looked up between show the first
+  // stream begun again, which is looked for only when the end leaves room
+  // for it, and when the end shows no page at all (zeros or other bytes
+  // after the audio); an ordinary file is read at its two ends. A file
+  // whose pages carry no position gets its length from the nominal rate, as
+  // for any such file; one whose pages show nothing that plays lasts 0.
   bool restarts = false;
   if (status_ == TagStatus::Ok && h.tail.found && h.tail.serial == h.serial && !h.tail.showsChain &&
       h.tail.mayRestart)
     status_ = OggSerialRestarts(file, h.id3Size, opened.size, h.tail, restarts);
   OggChainLength chain;
-  const bool walk = h.tail.found && (h.tail.serial != h.serial || h.tail.showsChain || restarts);
+  const bool walk = !h.tail.found || h.tail.serial != h.serial || h.tail.showsChain || restarts;
   if (status_ == TagStatus::Ok && walk) status_ = MeasureOggChain(file, h.id3Size, opened.size, chain);
   if (status_ != TagStatus::Ok) return false;
 
@@ -190,12 +198,14 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   // The nominal rate is signed; 0 or less means "not set".
   const auto nominal = static_cast<std::int32_t>(LoadLE32(id.data() + 20));
   BitRateNominal = static_cast<std::uint16_t>(nominal > 0 ? std::min(nominal / 1024, 65535) : 0);
-  measured_ = h.tail.found;
   if (walk) {
+    measured_ = chain.measured;
     const double samples = std::round(chain.seconds * SampleRate);
     Samples = samples < 1.8e19 ? static_cast<std::uint64_t>(samples) : UINT64_MAX;
-  } else if (h.tail.found && VorbisIdPlays(h.id)) {
-    Samples = h.tail.granule;
+  } else {
+    // The length counts from the first sample, which need not be at 0.
+    measured_ = true;
+    if (VorbisIdPlays(h.id) && h.tail.granule > start.position) Samples = h.tail.granule - start.position;
   }
   ID3v2Size = h.id3Size;
 

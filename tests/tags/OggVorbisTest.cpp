@@ -109,13 +109,31 @@ TEST(OggVorbis, Id3v2TagInFrontIsSkipped) {
   EXPECT_TRUE(ogg.IsValid());
 }
 
+// Zeros after the audio hide no page: the pages are walked. Only a stream
+// whose pages carry no granule position at all gets the nominal-rate guess.
 TEST(OggVorbis, NoGranuleFallsBackToTheNominalRate) {
   if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
   TOggVorbis ogg;
   ASSERT_TRUE(ogg.ReadFromFile(FixturePath("nogranule.ogg")));
-  EXPECT_EQ(ogg.Samples, 0u);
-  ASSERT_GT(ogg.BitRateNominal, 0);
-  EXPECT_DOUBLE_EQ(ogg.Duration(), static_cast<double>(ogg.FileSize) / ogg.BitRateNominal / 1 / 125 * 2);
+  EXPECT_EQ(std::to_string(ogg.Samples), Expectations::ForFixture("mono.ogg")["samples"]);
+
+  std::string bytes = FixtureBytes("mono.ogg");
+  for (std::size_t pos = 0; pos + kOggHeaderSize <= bytes.size();) {
+    OggPage page;
+    ASSERT_TRUE(ParseOggPageHeader(std::string_view(bytes).substr(pos), page));
+    const auto size = static_cast<std::size_t>(page.HeaderSize() + page.BodySize());
+    if (page.granule != 0) {
+      page.granule = kOggNoGranule;
+      bytes.replace(pos, size, BuildOggPage(page, bytes.substr(pos + page.HeaderSize(), page.BodySize())));
+    }
+    pos += size;
+  }
+  const MemoryRead read(bytes);
+  ASSERT_TRUE(read.result);
+  EXPECT_EQ(read.ogg.Samples, 0u);
+  ASSERT_GT(read.ogg.BitRateNominal, 0);
+  EXPECT_DOUBLE_EQ(read.ogg.Duration(),
+                   static_cast<double>(read.ogg.FileSize) / read.ogg.BitRateNominal / 1 / 125 * 2);
 }
 
 // A link cut inside a page, with the next link after it, lasts as long as
@@ -258,17 +276,24 @@ TEST(VorbisComment, PacketWithoutItemsIsValid) {
 }
 
 // The length counts what plays: a link without audio after its headers,
-// with its only audio page damaged, or claiming a rate no real file has
-// (4,294,967,295 Hz, 1 Hz) is left out, and the first link that plays gives
-// the rate; a stream cut inside a page, or whose last page is damaged, ends
-// with its last whole page whose checksum holds, also where the last whole
-// pages belong to video beside the audio. The lengths come from the pages
-// and from what sox made.
+// with its audio pages damaged (a short one, or 40 s of them first or in
+// the middle), or claiming a rate no real file has (4,294,967,295 Hz, 1 Hz)
+// is left out, and the first link that plays gives the rate; a stream cut
+// inside a page, or whose last page is damaged, ends with its last whole
+// page whose checksum holds, also where the last whole pages belong to
+// video beside the audio. The last page is found however large (ffmpeg's
+// hold a second of audio), behind an APE tag with a cover and an ID3v1
+// record, and behind zeros; a stream begun again under its serial after a
+// short first part is two links; positions that start at 3,600 s count
+// from there; a last page on which no packet ends (granule -1 or 0) gives
+// no position. The lengths come from the pages and from what sox made.
 TEST(OggVorbis, OnlyWhatPlaysCounts) {
   if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
   for (const char* name : {"chain_gap.ogg", "chain_damaged.ogg", "chain_rate_high.ogg", "chain_rate_low.ogg",
                            "single_rate_high.ogg", "single_rate_low.ogg", "cut_half.ogg", "last_page_damaged.ogg",
-                           "ffmpeg_video_cut.ogg"}) {
+                           "ffmpeg_video_cut.ogg", "ffmpeg128.ogg", "ffmpeg192.ogg", "damaged_first.ogg",
+                           "damaged_middle.ogg", "ape13k.ogg", "ape300k.ogg", "zeros_after.ogg", "granule_3600.ogg",
+                           "restart_short.ogg", "empty_end_minus1.ogg", "empty_end_zero.ogg"}) {
     SCOPED_TRACE(name);
     const double seconds = std::stod(Expectations::ForFixture(name)["seconds"]);
     TOggVorbis ogg;
@@ -288,7 +313,8 @@ TEST(OggVorbis, OnlyWhatPlaysCounts) {
 TEST(OggVorbis, AnOrdinaryFileIsReadAtItsTwoEnds) {
   if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";
   FaultyFileSystem counted(NativeFileSystem());
-  for (const char* name : {"tagged.ogg", "mono.ogg", "ch6.ogg", "ffmpeg.ogg", "noise10.ogg", "cut_half.ogg"}) {
+  for (const char* name : {"tagged.ogg", "mono.ogg", "ch6.ogg", "ffmpeg.ogg", "noise10.ogg", "cut_half.ogg",
+                           "ffmpeg128.ogg", "ffmpeg192.ogg"}) {
     SCOPED_TRACE(name);
     TOggVorbis ogg(counted);
     counted.FailAt(0);

@@ -7,7 +7,10 @@
 // then times several warm rounds over the same files and prints the median
 // throughput per format and overall. Given a real-size Ogg Vorbis song, it
 // also times 100 tagged copies of it, apart from the overall figure: a
-// reader that walks a file's pages pays for its size there. When the
+// reader that walks a file's pages pays for its size there. So it does for
+// 100 tagged copies each of ffmpeg-made Ogg Vorbis at 128 and 192 kb/s
+// (fixtures of 29.5 s), whose pages hold a second of audio, so that their
+// last page is large. When the
 // reference tag reader is built in (SV_BENCH_REFERENCE), it reads the same
 // files in the same rounds (the order of the two alternates every round),
 // the fields of both are compared once, and the ratios are printed.
@@ -96,13 +99,21 @@ bool ReadTitle(const std::string& path, Format format, TitleFields& out) {
   return false;
 }
 
+// Sets of tagged copies of one Ogg Vorbis file, timed apart from the rest.
+enum OggSet { kRealSize, kFfmpeg128, kFfmpeg192, kOggSets };
+
 struct Corpus {
   std::array<std::vector<std::string>, kFormats> paths;
-  std::vector<std::string> realSize;  // copies of the real-size Ogg song
+  std::array<std::vector<std::string>, kOggSets> copies;
   std::size_t Count() const { return paths[kMp3].size() + paths[kOgg].size() + paths[kApe].size(); }
+  std::size_t CopyCount() const {
+    std::size_t n = 0;
+    for (const auto& set : copies) n += set.size();
+    return n;
+  }
 };
 
-constexpr int kRealSizeCopies = 100;
+constexpr int kCopies = 100;
 
 bool WriteFile(const std::string& path, Format format, int i, const std::string& mp3, const std::string& ogg) {
   auto& fs = sv::tags::NativeFileSystem();
@@ -172,21 +183,22 @@ bool MakeCorpus(int count, const std::filesystem::path& dir, Corpus& corpus) {
 }
 
 // Tagged copies of `song`, in a folder of their own.
-bool MakeRealSize(const std::string& song, const std::filesystem::path& dir, Corpus& corpus) {
+bool MakeCopies(const std::string& song, const std::filesystem::path& dir, const char* folder,
+                std::vector<std::string>& paths) {
   auto& fs = sv::tags::NativeFileSystem();
   std::string ogg;
   if (!sv::tags::ReadWholeFile(fs, song, ogg)) {
     std::fprintf(stderr, "cannot read %s\n", song.c_str());
     return false;
   }
-  std::filesystem::create_directories(dir / "real-size");
-  for (int i = 0; i < kRealSizeCopies; ++i) {
-    const std::string path = PathOf(dir / "real-size" / ("song" + std::to_string(i) + ".ogg"));
+  std::filesystem::create_directories(dir / folder);
+  for (int i = 0; i < kCopies; ++i) {
+    const std::string path = PathOf(dir / folder / ("song" + std::to_string(i) + ".ogg"));
     if (!fs.Exists(path) && !WriteFile(path, kOgg, i, std::string(), ogg)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return false;
     }
-    corpus.realSize.push_back(path);
+    paths.push_back(path);
   }
   return true;
 }
@@ -195,9 +207,9 @@ bool MakeRealSize(const std::string& song, const std::filesystem::path& dir, Cor
 // Reads every file with both readers and reports the first disagreements.
 std::size_t CompareReaders(const Corpus& corpus, const Reader& ours, const Reader& reference) {
   std::size_t differ = 0;
-  for (int f = 0; f <= kFormats; ++f) {
-    for (const std::string& path : f == kFormats ? corpus.realSize : corpus.paths[f]) {
-      const Format format = f == kFormats ? kOgg : static_cast<Format>(f);
+  for (int f = 0; f < int{kFormats} + kOggSets; ++f) {
+    for (const std::string& path : f >= kFormats ? corpus.copies[f - kFormats] : corpus.paths[f]) {
+      const Format format = f >= kFormats ? kOgg : static_cast<Format>(f);
       TitleFields a, b;
       const bool gotA = ours(path, format, a);
       const bool gotB = reference(path, format, b);
@@ -229,8 +241,8 @@ double Median(std::vector<double> v) {
 }
 
 // Per-round seconds of one reader: one row per format, the total of those,
-// then the real-size copies.
-enum Row { kAll = kFormats, kRealSize, kRows };
+// then each set of copies.
+enum Row { kAll = kFormats, kFirstSet, kRows = int{kFirstSet} + kOggSets };
 struct Timings {
   std::array<std::vector<double>, kRows> seconds;
 };
@@ -246,10 +258,13 @@ int main(int argc, char** argv) {
   const auto made = std::chrono::steady_clock::now();
   Corpus corpus;
   if (!MakeCorpus(count, dir, corpus)) return 1;
-  if (argc > 4 && !MakeRealSize(argv[4], dir, corpus)) return 1;
-  std::printf("%zu files (%zu MP3, %zu Ogg Vorbis, %zu APE) and %zu real-size Ogg Vorbis ready in %.2f s in %s\n",
+  if (argc > 4 && !MakeCopies(argv[4], dir, "real-size", corpus.copies[kRealSize])) return 1;
+  for (const auto& [set, name] : {std::pair{kFfmpeg128, "ffmpeg128"}, std::pair{kFfmpeg192, "ffmpeg192"}}) {
+    if (!MakeCopies(std::string(SV_FORMAT_FIXTURES) + "/" + name + ".ogg", dir, name, corpus.copies[set])) return 1;
+  }
+  std::printf("%zu files (%zu MP3, %zu Ogg Vorbis, %zu APE) and %zu more Ogg Vorbis ready in %.2f s in %s\n",
               corpus.Count(), corpus.paths[kMp3].size(), corpus.paths[kOgg].size(), corpus.paths[kApe].size(),
-              corpus.realSize.size(), Seconds(std::chrono::steady_clock::now() - made), PathOf(dir).c_str());
+              corpus.CopyCount(), Seconds(std::chrono::steady_clock::now() - made), PathOf(dir).c_str());
 
   std::vector<std::pair<const char*, Reader>> readers = {{"ours", ReadTitle}};
 #ifdef SV_BENCH_REFERENCE
@@ -257,7 +272,7 @@ int main(int argc, char** argv) {
     return ReadTitleWithReference(path, out);
   });
   const std::size_t differ = CompareReaders(corpus, readers[0].second, readers[1].second);
-  std::printf("fields compared: %zu of %zu files differ\n", differ, corpus.Count() + corpus.realSize.size());
+  std::printf("fields compared: %zu of %zu files differ\n", differ, corpus.Count() + corpus.CopyCount());
 #else
   std::printf("reference tag reader not built in: timing ours only\n");
 #endif
@@ -273,10 +288,10 @@ int main(int argc, char** argv) {
         total += s;
         if (round >= 0) timings[r].seconds[f].push_back(s);
       }
-      const double real = TimePass(corpus.realSize, kOgg, readers[r].second, checksum);
-      if (round >= 0) {
-        timings[r].seconds[kAll].push_back(total);
-        timings[r].seconds[kRealSize].push_back(real);
+      if (round >= 0) timings[r].seconds[kAll].push_back(total);
+      for (int set = 0; set < kOggSets; ++set) {
+        const double s = TimePass(corpus.copies[set], kOgg, readers[r].second, checksum);
+        if (round >= 0) timings[r].seconds[kFirstSet + set].push_back(s);
       }
     }
   }
@@ -284,15 +299,18 @@ int main(int argc, char** argv) {
   std::printf("median of %d warm rounds, files/s:\n%-20s", rounds, "");
   for (const auto& reader : readers) std::printf("%14s", reader.first);
   std::printf("%s\n", readers.size() > 1 ? "   ours/reference" : "");
-  const std::array<const char*, kRows> rowNames = {kFormatNames[kMp3], kFormatNames[kOgg], kFormatNames[kApe], "all",
-                                                   "Ogg Vorbis, 4 min"};
+  const std::array<const char*, kRows> rowNames = {
+      kFormatNames[kMp3], kFormatNames[kOgg], kFormatNames[kApe], "all", "Ogg Vorbis, 4 min", "ffmpeg Ogg 128k",
+      "ffmpeg Ogg 192k"};
   const std::array<const char*, kRows> benchNames = {
       "title reads, MP3: ours vs reference tag reader", "title reads, Ogg Vorbis: ours vs reference tag reader",
       "title reads, APE: ours vs reference tag reader", "title reads: ours vs reference tag reader",
-      "title reads, Ogg Vorbis 4 min 2.5 MB: ours vs reference"};
+      "title reads, Ogg Vorbis 4 min 2.5 MB: ours vs reference",
+      "title reads, ffmpeg Ogg Vorbis 128 kb/s: ours vs reference",
+      "title reads, ffmpeg Ogg Vorbis 192 kb/s: ours vs reference"};
   for (int row = 0; row < kRows; ++row) {
-    const std::size_t files = row == kAll        ? corpus.Count()
-                              : row == kRealSize ? corpus.realSize.size()
+    const std::size_t files = row == kAll         ? corpus.Count()
+                              : row >= kFirstSet ? corpus.copies[row - kFirstSet].size()
                                                  : corpus.paths[row].size();
     if (files == 0) continue;
     std::printf("%-20s", rowNames[row]);

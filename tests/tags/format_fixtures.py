@@ -29,6 +29,8 @@ import mutagen.mp3
 import mutagen.oggvorbis
 from mutagen.flac import Picture
 
+import ogg_length_fixtures
+
 NON_ASCII = "Café Привет 東京 🎵"
 
 
@@ -295,6 +297,7 @@ def build_ogg(out, wav, mono):
     write_expect(os.path.join(out, "chain_twice.ogg"), [("seconds", 2)])
 
     build_ogg_damage(out, ogg, done)
+    ogg_length_fixtures.build(out, sys.modules[__name__])
 
     # No page header in the last 12,060 bytes.
     path = ogg("nogranule", ["-t", "Zeros"], mono)
