@@ -9,6 +9,10 @@
 namespace sono {
 namespace {
 
+// What a link may hold before its first audio page ends: its headers,
+// pictures in the comments included.
+constexpr size_t kMostBytesBeforeAudio = 64u << 20;
+
 bool StartsVorbis(const OggPage& page) {
   return page.Begins() && page.BodySize() >= 7 && std::memcmp(page.Body(), "\x01vorbis", 7) == 0;
 }
@@ -80,6 +84,12 @@ class LinkWalk {
       link_.bytes.end = page.End();
     }
     if (begin_ >= 0) return;
+    // The library holds a packet whole: one that never ends is damage.
+    fed_ += page.size;
+    if (fed_ > kMostBytesBeforeAudio) {
+      bad_ = true;
+      return;
+    }
     ogg_page og = AsOggPage(page);
     ogg_stream_pagein(&stream_.state, &og);
     bool headersEndHere = false;
@@ -155,6 +165,7 @@ class LinkWalk {
   int64_t counted_ = 0;
   int64_t begin_ = -1;
   int64_t lastGranule_ = -1;
+  size_t fed_ = 0;  // bytes of its pages given to the library
 };
 
 // Replaces a page's serial and puts its checksum right.
@@ -167,9 +178,13 @@ void Reseal(std::vector<uint8_t>& page) {
   for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(sum >> (8 * i));
 }
 
+// What the radio path asks its source for at a time: the library's own
+// reads are as small, so a stream starts to play as soon as before.
+constexpr size_t kReadSize = 2048;
+
 class LinkStream final : public ByteSource {
  public:
-  explicit LinkStream(std::unique_ptr<ByteSource> source) : source_(std::move(source)), reader_(*source_) {}
+  explicit LinkStream(std::unique_ptr<ByteSource> source) : source_(std::move(source)), reader_(*source_, kReadSize) {}
 
   size_t Read(void* buffer, size_t size) override {
     while (at_ == out_.size()) {

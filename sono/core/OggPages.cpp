@@ -11,7 +11,6 @@ constexpr uint32_t kPolynomial = 0x04C11DB7;
 constexpr size_t kHeaderSize = 27;
 // The largest page there is: a full segment table of full segments.
 constexpr size_t kLargestPage = kHeaderSize + 255 + 255 * 255;
-constexpr size_t kChunk = 262144;
 
 struct Tables {
   std::array<uint32_t, 256> bytes{};
@@ -96,13 +95,15 @@ uint32_t OggChecksum(const uint8_t* page, size_t size) {
   return Sum(Sum(Sum(0, page, 22), kZeros, 4), page + 26, size - 26);
 }
 
-OggPageReader::OggPageReader(ByteSource& source)
-    : source_(source), bufferOffset_(source.Tell()), buffer_(kLargestPage + kChunk) {}
+// Room for a page past where the search stands, and as much again, so
+// that the bytes kept are moved down only after as many were passed.
+OggPageReader::OggPageReader(ByteSource& source, size_t chunk)
+    : source_(source), chunk_(chunk), bufferOffset_(source.Tell()), buffer_(2 * kLargestPage + chunk) {}
 
 // Makes room and reads more; false once the source has ended.
 bool OggPageReader::Fill() {
   if (ended_) return false;
-  if (at_ > 0 && buffer_.size() - have_ < kChunk) {
+  if (at_ > 0 && buffer_.size() - have_ < chunk_) {
     std::memmove(buffer_.data(), buffer_.data() + at_, have_ - at_);
     if (sumsTo_ > at_) {
       const size_t from = std::max(sumsFrom_, at_);
@@ -116,7 +117,7 @@ bool OggPageReader::Fill() {
     have_ -= at_;
     at_ = 0;
   }
-  const size_t got = source_.Read(buffer_.data() + have_, std::min(kChunk, buffer_.size() - have_));
+  const size_t got = source_.Read(buffer_.data() + have_, std::min(chunk_, buffer_.size() - have_));
   if (got == 0) {
     ended_ = true;
     return false;

@@ -37,8 +37,10 @@ uint32_t OggChecksum(const uint8_t* page, size_t size);
 
 class OggPageReader {
  public:
-  // Reads from where the source stands.
-  explicit OggPageReader(ByteSource& source);
+  // Reads from where the source stands, `chunk` bytes at a time: a source
+  // that blocks until all it is asked for arrives (radio) is asked for
+  // little.
+  explicit OggPageReader(ByteSource& source, size_t chunk = 262144);
 
   // The next page whose checksum holds; false at the end of the source.
   bool Next(OggPage* page);
@@ -48,6 +50,7 @@ class OggPageReader {
   bool ChecksumHolds(size_t at, size_t size);
 
   ByteSource& source_;
+  size_t chunk_;
   int64_t bufferOffset_ = 0;  // where buffer_[0] lies in the source
   std::vector<uint8_t> buffer_;
   std::vector<uint32_t> sums_;  // sums_[i]: checksum register over [sumsFrom_, i)
