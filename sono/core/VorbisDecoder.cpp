@@ -166,7 +166,11 @@ class VorbisDecoder final : public Decoder {
   bool OpenLinks() {
     std::vector<VorbisLink> walked = WalkVorbisLinks(*source_);
     size_t first = 0;
-    while (first < walked.size() && !VorbisFile(*source_, walked[first].bytes).Open()) ++first;
+    std::unique_ptr<VorbisFile> file;
+    for (; first < walked.size(); ++first) {
+      file = std::make_unique<VorbisFile>(*source_, walked[first].bytes);
+      if (file->Open()) break;
+    }
     if (first == walked.size()) return false;
     format_ = {walked[first].rate, OutputChannels(static_cast<int>(walked[first].channels))};
     int64_t total = 0;
@@ -178,6 +182,9 @@ class VorbisDecoder final : public Decoder {
       total += out;
     }
     length_ = total;
+    file_ = std::move(file);
+    current_ = 0;
+    fresh_ = true;
     return Enter(0, 0);
   }
 

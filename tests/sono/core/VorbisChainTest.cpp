@@ -69,21 +69,25 @@ TEST(VorbisChain, EveryLinkPlaysAtItsOwnSpeedAndPitch) {
   }
 }
 
+// Also into a stream begun again under its serial after a 1 s part.
 TEST(VorbisChain, SeekingIntoALaterLinkLandsWhereDecodingFromTheStartWould) {
-  auto decoder = OpenStreamDecoder(Fixture("rates.ogg"));
-  ASSERT_TRUE(decoder);
-  const auto whole = DecodeAll(*decoder);
-  for (const size_t target : {size_t{2 * kRate + 5513}, size_t{3 * kRate + 12345}, size_t{2 * kRate}}) {
-    SCOPED_TRACE(target);
-    ASSERT_TRUE(decoder->Seek(target));
-    std::vector<int16_t> part(1024 * 2);
-    ASSERT_EQ(decoder->Read(part.data(), 1024), 1024u);
-    int worst = 0;
-    for (size_t i = 0; i < part.size(); ++i) worst = std::max(worst, std::abs(part[i] - whole[target * 2 + i]));
-    EXPECT_LE(worst, 64);
+  for (const char* file : {"rates.ogg", "restart-short.ogg"}) {
+    SCOPED_TRACE(file);
+    auto decoder = OpenStreamDecoder(Fixture(file));
+    ASSERT_TRUE(decoder);
+    const auto whole = DecodeAll(*decoder);
+    for (const size_t target : {size_t{2 * kRate + 5513}, size_t{3 * kRate + 12345}, size_t{2 * kRate}}) {
+      SCOPED_TRACE(target);
+      ASSERT_TRUE(decoder->Seek(target));
+      std::vector<int16_t> part(1024 * 2);
+      ASSERT_EQ(decoder->Read(part.data(), 1024), 1024u);
+      int worst = 0;
+      for (size_t i = 0; i < part.size(); ++i) worst = std::max(worst, std::abs(part[i] - whole[target * 2 + i]));
+      EXPECT_LE(worst, 64);
+    }
+    ASSERT_TRUE(decoder->Seek(static_cast<uint64_t>(decoder->LengthFrames()) - 100));
+    EXPECT_EQ(DecodeAll(*decoder).size(), 100u * 2);
   }
-  ASSERT_TRUE(decoder->Seek(static_cast<uint64_t>(decoder->LengthFrames()) - 100));
-  EXPECT_EQ(DecodeAll(*decoder).size(), 100u * 2);
 }
 
 // The loudest sample a table file may hold: every source is made at half
@@ -119,7 +123,8 @@ TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
                         Case{"mid-hz4294967295.ogg", 3.5, 3.5}, Case{"first-hz4294967295.ogg", 3.5, 3.5},
                         Case{"mid-hz1000.ogg", 11.5, 11.5}, Case{"restart-half.ogg", 4.5, 4.5},
                         Case{"restart-short.ogg", 5, 5}, Case{"restart-long.ogg", 5, 5},
-                        Case{"restart-rate.ogg", 5.5, 5.5}, Case{"overwritten.ogg", 2, 2}, Case{"late.ogg", 4, 4},
+                        Case{"restart-rate.ogg", 5.5, 5.5}, Case{"fftwice.ogg", 8, 8}, Case{"overwritten.ogg", 2, 2},
+                        Case{"late.ogg", 4, 4},
                         Case{"ffnoise.ogg", 4, 4}, Case{"tail13k.ogg", 4, 4}, Case{"tail300k.ogg", 4, 4},
                         Case{"first-damaged.ogg", 2, 2}, Case{"damaged-page.ogg", 4, 4},
                         Case{"cutpast.ogg", 89792.0 / 44100 + 1, 89792.0 / 44100 + 1, 1000},
