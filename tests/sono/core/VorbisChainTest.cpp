@@ -122,6 +122,7 @@ TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
                         Case{"mid-hz0.ogg", 3.5, 3.5}, Case{"mid-hz1.ogg", 3.5, 3.5},
                         Case{"mid-hz4294967295.ogg", 3.5, 3.5}, Case{"first-hz4294967295.ogg", 3.5, 3.5},
                         Case{"mid-hz1000.ogg", 11.5, 11.5}, Case{"restart-half.ogg", 4.5, 4.5},
+                        Case{"restart-before-long.ogg", 10.5, 10.5},
                         Case{"restart-short.ogg", 5, 5}, Case{"restart-long.ogg", 5, 5},
                         Case{"restart-rate.ogg", 5.5, 5.5}, Case{"fftwice.ogg", 8, 8}, Case{"overwritten.ogg", 2, 2},
                         Case{"late.ogg", 4, 4},
