@@ -225,10 +225,11 @@ void ScanTail(std::string_view bytes, std::uint64_t base, const OggStart& start,
   const std::uint64_t before = tail.offset - std::min(tail.offset, start.audio);
   const std::uint64_t pages = tail.sequence > start.sequence ? tail.sequence - start.sequence : 0;
   if (before > pages * kMaxPage) tail.showsChain = true;
-  // A tenth more than pages the size of the first page of audio, or of
-  // those at the end, would fill; an encoder's pages differ far less along
-  // a stream.
-  tail.mayRestart = before / 11 * 10 > pages * largest;
+  // More than pages the size of the first page of audio, or of those at
+  // the end, would fill, by a margin that an encoder's pages keep along a
+  // stream (those that fill a page to a size, and those that fill it with
+  // a second of audio at an average rate).
+  tail.mayRestart = before / 103 * 100 > pages * largest;
 }
 
 }  // namespace
@@ -350,36 +351,6 @@ TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uin
     }
   }
   close();
-  return TagStatus::Ok;
-}
-
-TagStatus OggSerialRestarts(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, const OggTail& last,
-                            bool& restarts) {
-  constexpr int kProbes = 8;
-  // A page starts within this of any place: the largest page there is.
-  constexpr std::uint64_t kReach = kOggHeaderSize + kOggMaxSegments * 256;
-  restarts = false;
-  if (size <= offset) return TagStatus::Ok;
-  // The last page looked at, at first the opening one.
-  std::uint64_t beforeOffset = offset;
-  std::uint32_t beforeSequence = 0;
-  std::uint64_t beforeGranule = 0;
-  std::string body;
-  for (int k = 1; k < kProbes; ++k) {
-    OggPage page;
-    const TagStatus read = FindOggPage(file, offset + (size - offset) / kProbes * k, size, kReach, page, body);
-    if (read == TagStatus::IoError) return read;
-    if (read != TagStatus::Ok || page.serial != last.serial || page.offset == beforeOffset) continue;
-    const bool hasGranule = page.granule != kOggNoGranule;
-    if ((page.flags & kOggFirstPage) || page.sequence <= beforeSequence || page.sequence > last.sequence ||
-        (hasGranule && (page.granule < beforeGranule || page.granule > last.granule))) {
-      restarts = true;
-      return TagStatus::Ok;
-    }
-    beforeOffset = page.offset;
-    beforeSequence = page.sequence;
-    if (hasGranule) beforeGranule = page.granule;
-  }
   return TagStatus::Ok;
 }
 

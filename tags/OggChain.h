@@ -56,8 +56,9 @@ struct OggTail {
   // the last page than its sequence number lets its stream fill.
   bool showsChain = false;
   // More bytes lie before the last page than its sequence number accounts
-  // for at the size of the pages at the end: its stream may have begun again
-  // under its serial (a file written twice over itself).
+  // for at the size of the stream's pages: its stream may have begun again
+  // under its serial (a file written twice over itself, files joined end to
+  // end). A first part shorter than that margin goes unseen.
   bool mayRestart = false;
 };
 
@@ -66,7 +67,7 @@ constexpr std::uint64_t kOggSmallFile = 16384;
 
 // Looks at the bytes before the tags that end the file (APE, Lyrics3,
 // ID3v1): first at `window` of them (at least 6 KB; a caller that knows how
-// large the stream's pages are asks for one of them and a quarter more),
+// large the stream's pages are asks for one of them and a little more),
 // then, when no page is found whole there, at twice the largest page there
 // is; a small file is looked at whole. Only what is looked at can show a
 // chain. Bytes before `start.audio`, where the first stream's audio starts,
@@ -91,14 +92,5 @@ struct OggChainLength {
 // count. Pages of other streams are passed over. Memory stays bounded by
 // the largest header kept, whatever the number of links.
 TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggChainLength& chain);
-
-// Whether a stream whose last page `last` shares the first page's serial
-// began again under it. Pages of that serial looked up at a few evenly
-// spread places must each carry larger sequence numbers and granule
-// positions than the one before, none beyond the last page's, and none may
-// open a stream. This costs a few pages where the whole walk would read the
-// whole file; a link much shorter than the spacing can go unseen.
-TagStatus OggSerialRestarts(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, const OggTail& last,
-                            bool& restarts);
 
 }  // namespace sv::tags

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "tags/Bytes.h"
 
 namespace sv::tags {
@@ -27,11 +31,7 @@ constexpr CrcTables MakeCrcTables() {
 
 constexpr CrcTables kCrc = MakeCrcTables();
 
-}  // namespace
-
-std::uint32_t OggCrc(std::string_view bytes, std::uint32_t crc) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t n = bytes.size();
+std::uint32_t TableCrc(const unsigned char* p, std::size_t n, std::uint32_t crc) {
   for (; n >= 8; p += 8, n -= 8) {
     crc ^= std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
     crc = kCrc[7][crc >> 24] ^ kCrc[6][(crc >> 16) & 0xFF] ^ kCrc[5][(crc >> 8) & 0xFF] ^ kCrc[4][crc & 0xFF] ^
@@ -39,6 +39,70 @@ std::uint32_t OggCrc(std::string_view bytes, std::uint32_t crc) {
   }
   for (; n > 0; ++p, --n) crc = (crc << 8) ^ kCrc[0][(crc >> 24) ^ *p];
   return crc;
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define SV_OGG_CRC_FOLDS 1
+
+// x to the power n, modulo the checksum's polynomial.
+constexpr std::uint64_t PowerOfX(unsigned n) {
+  std::uint32_t r = 1;
+  for (unsigned i = 0; i < n; ++i) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+  return r;
+}
+
+// A title read checks a whole last page, which ffmpeg makes tens of KB
+// long: where the processor multiplies without carries, 16 bytes at a time
+// are folded into four running remainders, 64 bytes apart. A remainder
+// stands for the bytes so far as a polynomial whose first bit is the
+// highest; folding it over the next 64 bytes multiplies its two halves by
+// x to the 576th and to the 512th power (modulo the polynomial, which
+// keeps what the table checksum of the result will be).
+#define SV_FOLD_TARGET __attribute__((target("pclmul,ssse3")))
+
+SV_FOLD_TARGET __m128i LoadReversed(const unsigned char* p) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                          _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+SV_FOLD_TARGET __m128i Fold(__m128i x, __m128i k) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00));
+}
+
+SV_FOLD_TARGET std::uint32_t FoldedCrc(const unsigned char* p, std::size_t n, std::uint32_t crc) {
+  const __m128i by64 = _mm_set_epi64x(static_cast<long long>(PowerOfX(576)), static_cast<long long>(PowerOfX(512)));
+  const __m128i by16 = _mm_set_epi64x(static_cast<long long>(PowerOfX(192)), static_cast<long long>(PowerOfX(128)));
+  // The checksum so far enters as the first four bytes, as in the table's
+  // step.
+  __m128i x[4] = {_mm_xor_si128(LoadReversed(p), _mm_set_epi32(static_cast<int>(crc), 0, 0, 0)),
+                  LoadReversed(p + 16), LoadReversed(p + 32), LoadReversed(p + 48)};
+  std::size_t at = 64;
+  for (; n - at >= 64; at += 64)
+    for (int i = 0; i < 4; ++i) x[i] = _mm_xor_si128(Fold(x[i], by64), LoadReversed(p + at + 16 * i));
+  __m128i r = x[0];
+  for (int i = 1; i < 4; ++i) r = _mm_xor_si128(Fold(r, by16), x[i]);
+  for (; n - at >= 16; at += 16) r = _mm_xor_si128(Fold(r, by16), LoadReversed(p + at));
+  alignas(16) unsigned char rest[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), r);
+  std::reverse(rest, rest + sizeof rest);
+  return TableCrc(p + at, n - at, TableCrc(rest, sizeof rest, 0));
+}
+
+bool CanFold() {
+  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  return can;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t OggCrc(std::string_view bytes, std::uint32_t crc) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+#ifdef SV_OGG_CRC_FOLDS
+  constexpr std::size_t kFoldFrom = 256;
+  if (bytes.size() >= kFoldFrom && CanFold()) return FoldedCrc(p, bytes.size(), crc);
+#endif
+  return TableCrc(p, bytes.size(), crc);
 }
 
 std::uint64_t OggPage::BodySize() const {
@@ -127,11 +191,11 @@ bool OggPageScanner::Hold(std::uint64_t at, std::size_t count) {
   }
   heldAt_ = at;
   const std::uint64_t from = heldAt_ + held_.size();
-  const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(want - held_.size(), kPiece), size_ - from));
+  const std::uint64_t more = std::min(std::max<std::uint64_t>(want - held_.size(), kPiece), size_ - from);
   const std::size_t had = held_.size();
-  held_.resize(had + more);
+  held_.resize(had + static_cast<std::size_t>(more));
   std::size_t got = 0;
-  if (!file_.ReadAt(from, held_.data() + had, more, got)) return false;
+  if (!file_.ReadAt(from, held_.data() + had, static_cast<std::size_t>(more), got)) return false;
   held_.resize(had + got);
   return true;
 }
@@ -172,15 +236,6 @@ TagStatus OggPageScanner::Next(std::uint64_t offset, std::uint64_t reach, OggPag
     }
   }
   return TagStatus::Malformed;
-}
-
-TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize, std::uint64_t reach,
-                      OggPage& page, std::string& body) {
-  OggPageScanner scanner(file, fileSize, 2 * reach + kOggHeaderSize + kOggMaxSegments * 256);
-  std::string_view found;
-  const TagStatus status = scanner.Next(offset, reach, page, found);
-  if (status == TagStatus::Ok) body.assign(found);
-  return status;
 }
 
 TagStatus ReadOggPacket(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize,

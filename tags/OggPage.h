@@ -93,11 +93,6 @@ class OggPageScanner {
   std::uint64_t heldAt_ = 0;
 };
 
-// One page found by a scanner of its own, as OggPageScanner::Next; the body
-// is copied. Without a budget, the reach bounds what the search may cost.
-TagStatus FindOggPage(RandomAccessFile& file, std::uint64_t offset, std::uint64_t fileSize, std::uint64_t reach,
-                      OggPage& page, std::string& body);
-
 // One packet reassembled from consecutive pages of one stream.
 struct OggPacket {
   std::string bytes;

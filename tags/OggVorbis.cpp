@@ -24,7 +24,7 @@ constexpr std::size_t kIdPacketSize = 30;
 // Read at once at a title read: the identification page and, in the files
 // of common encoders, the whole comment page and the header of the first
 // page of audio.
-constexpr std::size_t kHeadRead = 8192;
+constexpr std::size_t kHeadRead = 6144;
 
 // What reading the headers found.
 struct Headers {
@@ -169,24 +169,21 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   OggStart start;
   if (status_ == TagStatus::Ok) status_ = ReadOggStart(file, h.id3Size, opened.size, h.id, start);
   if (start.audio == 0) start.audio = h.idEnd;
-  // The last page is looked for in a page's worth and a quarter more, at
+  // The last page is looked for in a page's worth and an eighth more, at
   // the size of the first page of audio: encoders keep their pages alike
-  // (some at 4 KB, some at a second of audio).
-  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, start, opened.size, start.pageSize / 4 * 5, h.tail);
+  // (some at 4 KB, some at a second of audio), and every byte more read at
+  // the end costs a title read.
+  if (status_ == TagStatus::Ok) status_ = ReadOggTail(file, start, opened.size, start.pageSize / 8 * 9 + 512, h.tail);
   // Each link of a chain restarts its granule positions, so the last page
   // gives only the last link's length. The pages are walked when the end
-  // shows more than one stream, when pages looked up between show the first
-  // stream begun again, which is looked for only when the end leaves room
-  // for it, and when the end shows no page at all (zeros or other bytes
-  // after the audio); an ordinary file is read at its two ends. A file
-  // whose pages carry no position gets its length from the nominal rate, as
-  // for any such file; one whose pages show nothing that plays lasts 0.
-  bool restarts = false;
-  if (status_ == TagStatus::Ok && h.tail.found && h.tail.serial == h.serial && !h.tail.showsChain &&
-      h.tail.mayRestart)
-    status_ = OggSerialRestarts(file, h.id3Size, opened.size, h.tail, restarts);
+  // shows more than one stream or leaves room for the first stream begun
+  // again under its serial, and when the end shows no page at all (zeros
+  // or other bytes after the audio); an ordinary file is read at its two
+  // ends. A file whose pages carry no position gets its length from the
+  // nominal rate, as for any such file; one whose pages show nothing that
+  // plays lasts 0.
   OggChainLength chain;
-  const bool walk = !h.tail.found || h.tail.serial != h.serial || h.tail.showsChain || restarts;
+  const bool walk = !h.tail.found || h.tail.serial != h.serial || h.tail.showsChain || h.tail.mayRestart;
   if (status_ == TagStatus::Ok && walk) status_ = MeasureOggChain(file, h.id3Size, opened.size, chain);
   if (status_ != TagStatus::Ok) return false;
 

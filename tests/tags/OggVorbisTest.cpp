@@ -208,6 +208,22 @@ TEST(OggVorbis, PageChecksumsMatchTheEncoder) {
   }
   EXPECT_EQ(pos, bytes.size());
   EXPECT_GT(pages, 4u);
+  // Any length, continued from any split, gives what the checksum's
+  // bit-by-bit definition gives.
+  const auto bitwise = [](std::string_view part) {
+    std::uint32_t crc = 0;
+    for (const unsigned char c : part) {
+      crc ^= std::uint32_t{c} << 24;
+      for (int k = 0; k < 8; ++k) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+  };
+  for (const std::size_t n : {0, 1, 15, 16, 63, 64, 255, 256, 257, 300, 1000, 4099, 65307}) {
+    const std::string_view part = std::string_view(bytes).substr(0, n);
+    EXPECT_EQ(OggCrc(part), bitwise(part)) << n;
+    for (const std::size_t split : {n / 3, n / 2, n - std::min<std::size_t>(n, 300)})
+      EXPECT_EQ(OggCrc(part.substr(split), OggCrc(part.substr(0, split))), bitwise(part)) << n << " at " << split;
+  }
 }
 
 std::string CommentPacket(const std::string& vendor, const std::vector<std::string>& items) {
@@ -284,7 +300,7 @@ TEST(VorbisComment, PacketWithoutItemsIsValid) {
 // video beside the audio. The last page is found however large (ffmpeg's
 // hold a second of audio), behind an APE tag with a cover and an ID3v1
 // record, and behind zeros; a stream begun again under its serial after a
-// short first part is two links; positions that start at 3,600 s count
+// short first part (1.5 s, or 0.5 s before 30 s) is two links; positions that start at 3,600 s count
 // from there; a last page on which no packet ends (granule -1 or 0) gives
 // no position. The lengths come from the pages and from what sox made.
 TEST(OggVorbis, OnlyWhatPlaysCounts) {
@@ -293,7 +309,7 @@ TEST(OggVorbis, OnlyWhatPlaysCounts) {
                            "single_rate_high.ogg", "single_rate_low.ogg", "cut_half.ogg", "last_page_damaged.ogg",
                            "ffmpeg_video_cut.ogg", "ffmpeg128.ogg", "ffmpeg192.ogg", "damaged_first.ogg",
                            "damaged_middle.ogg", "ape13k.ogg", "ape300k.ogg", "zeros_after.ogg", "granule_3600.ogg",
-                           "restart_short.ogg", "empty_end_minus1.ogg", "empty_end_zero.ogg"}) {
+                           "restart_short.ogg", "restart_tiny.ogg", "empty_end_minus1.ogg", "empty_end_zero.ogg"}) {
     SCOPED_TRACE(name);
     const double seconds = std::stod(Expectations::ForFixture(name)["seconds"]);
     TOggVorbis ogg;
@@ -308,7 +324,8 @@ TEST(OggVorbis, OnlyWhatPlaysCounts) {
 }
 
 // An ordinary file costs one read at its start and one at its end, whatever
-// its size; a chain is walked. Counted as calls on the file system: the
+// its size and however large its pages (ffmpeg's hold a second of audio); a
+// chain is walked. Counted as calls on the file system: the
 // open, the size, then the reads.
 TEST(OggVorbis, AnOrdinaryFileIsReadAtItsTwoEnds) {
   if (!testing::FixturesAvailable()) GTEST_SKIP() << "fixtures were not built";

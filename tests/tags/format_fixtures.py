@@ -868,6 +868,7 @@ def build_seeds(corpus, scratch):
             link = link[:headers[-1][0] + headers[-1][1] + headers[-1][2]]
         links.append(bytes(link))
     seed("ogg_read", "chain.ogg", b"".join(links))
+    ogg_length_fixtures.seeds(os.path.join(scratch, "plain.ogg"), seed, sys.modules[__name__])
 
     props = [asf_file_properties(128000), asf_stream_properties(2, 44100, 16000)]
     seed("wma_read", "content.wma", asf_file(props + [asf_content("Title", "Artist", "", "Comment")]))

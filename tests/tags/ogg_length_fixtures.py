@@ -83,10 +83,12 @@ def build(out, ff):
             ff.ogg_fix_crc(shifted, page)
     save("granule_3600.ogg", shifted, 30)
 
-    # One serial begun again after a short first part.
-    first = read(oggenc("restart_first", 1.5, noise, "-q", "0", "-s", "1234", "-t", "First part"))
-    second = read(oggenc("restart_second", 10, noise, "-q", "0", "-s", "1234"))
-    save("restart_short.ogg", first + second, (last_granule(first) + last_granule(second)) / 44100)
+    # One serial begun again after a short first part: 1.5 s before 10 s,
+    # and 0.5 s before 30 s, which adds not 3 % to the bytes.
+    for name, lengths in (("restart_short.ogg", (1.5, 10)), ("restart_tiny.ogg", (0.5, 30))):
+        first, second = (read(oggenc("restart_part", seconds, noise, "-q", "0", "-s", "1234", "-t", "Part"))
+                         for seconds in lengths)
+        save(name, first + second, (last_granule(first) + last_granule(second)) / 44100)
 
     # A stream ended by a page of its serial on which no packet ends: no
     # segments, the end-of-stream flag, and granule -1 or 0.
@@ -104,5 +106,39 @@ def build(out, ff):
 
     # Zeros after the audio, as a download stopped before its end leaves.
     save("zeros_after.ogg", ten + bytes(200000), 10)
-    for name in ("ten", "link_five", "link_three", "restart_first", "restart_second", "empty_end", "shifted"):
+    for name in ("ten", "link_five", "link_three", "restart_part", "empty_end", "shifted"):
         os.remove(os.path.join(out, name + ".ogg"))
+
+
+def seeds(plain, seed, ff):
+    """Fuzzing seeds of the title read made from `plain`, a short oggenc
+    file: the same layouts as above, small."""
+    data = bytearray(open(plain, "rb").read())
+    pages = ff.ogg_pages(data)
+
+    def reserialed(source, serial):
+        out = bytearray(source)
+        for page in ff.ogg_pages(out):
+            struct.pack_into("<I", out, page[0] + 14, serial)
+            ff.ogg_fix_crc(out, page)
+        return out
+
+    seed("ogg_read", "restart.ogg", bytes(data * 2))
+    damaged = reserialed(data, 5)
+    for page in ff.ogg_pages(damaged):
+        if ff.page_granule(damaged, page) > 0:
+            damaged[page[0] + page[1] + page[2] // 2] ^= 0x55
+    seed("ogg_read", "damaged_first.ogg", bytes(damaged + data))
+    shifted = bytearray(data)
+    for page in pages:
+        if ff.page_granule(shifted, page) > 0:
+            struct.pack_into("<q", shifted, page[0] + 6, ff.page_granule(shifted, page) + 3600 * 8000)
+            ff.ogg_fix_crc(shifted, page)
+    seed("ogg_read", "shifted.ogg", bytes(shifted))
+    last = pages[-1]
+    empty = bytearray(b"OggS\0\x04" + struct.pack("<q", 0) + bytes(data[last[0] + 14:last[0] + 18]) +
+                      struct.pack("<I", len(pages)) + b"\0\0\0\0\0")
+    ff.ogg_fix_crc(empty, (0, 27, 0))
+    seed("ogg_read", "empty_end.ogg", bytes(data + empty))
+    seed("ogg_read", "tags_after.ogg",
+         bytes(data) + ff.apev1_tag([(b"Title", b"After the stream")]) + ff.id3v1_record(b"Last"))
