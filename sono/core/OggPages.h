@@ -40,7 +40,7 @@ class OggPageReader {
   // Reads from where the source stands, `chunk` bytes at a time: a source
   // that blocks until all it is asked for arrives (radio) is asked for
   // little.
-  explicit OggPageReader(ByteSource& source, size_t chunk = 262144);
+  explicit OggPageReader(ByteSource& source, size_t chunk = 65536);
 
   // The next page whose checksum holds; false at the end of the source.
   bool Next(OggPage* page);
