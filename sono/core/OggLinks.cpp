@@ -13,6 +13,10 @@ namespace {
 // pictures in the comments included.
 constexpr size_t kMostBytesBeforeAudio = 64u << 20;
 
+// Stretches of junk kept for the whole file; past them, junk is given to
+// the library as it is.
+constexpr size_t kMostJunkRanges = 1u << 20;
+
 bool StartsVorbis(const OggPage& page) {
   return page.Begins() && page.BodySize() >= 7 && std::memcmp(page.Body(), "\x01vorbis", 7) == 0;
 }
@@ -116,11 +120,16 @@ class LinkWalk {
     if (headers_ == 3 && !headersEndHere && page.Granule() != -1) begin_ = std::max<int64_t>(0, page.Granule() - counted_);
   }
 
+  // Bytes between two whole pages, from its opening page on.
+  void Junk(ByteRange bytes) { link_.junk.push_back(bytes); }
+
   // The link, when it can play.
   bool Finish(VorbisLink* link) {
     if (bad_ || begin_ < 0 || lastGranule_ <= begin_) return false;
     link_.frames = lastGranule_ - begin_;
-    *link = link_;
+    const int64_t end = link_.bytes.end;
+    std::erase_if(link_.junk, [end](const ByteRange& junk) { return junk.begin >= end; });
+    *link = std::move(link_);
     return true;
   }
 
@@ -300,10 +309,17 @@ std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source) {
   std::unique_ptr<LinkWalk> walk;
   const auto finish = [&] {
     VorbisLink link;
-    if (walk && walk->Finish(&link)) links.push_back(link);
+    if (walk && walk->Finish(&link)) links.push_back(std::move(link));
     walk.reset();
   };
+  int64_t pagesEnd = 0;  // where the last whole page ended
+  size_t junkRanges = 0;
   for (OggPage page; reader.Next(&page);) {
+    if (walk && page.offset > pagesEnd && junkRanges < kMostJunkRanges) {
+      walk->Junk({pagesEnd, page.offset});
+      ++junkRanges;
+    }
+    pagesEnd = page.End();
     switch (follower.Take(page)) {
       case VorbisLinkFollower::Role::Opens:
         finish();

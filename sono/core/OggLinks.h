@@ -45,6 +45,11 @@ struct VorbisLink {
   uint32_t rate = 0;
   uint32_t channels = 0;
   int64_t frames = 0;  // what it decodes to, as its granule positions say
+  // Bytes within it that are no whole page (false page headers, damaged or
+  // cut pages), in order: given to the library as zeros, which it passes
+  // over at once, where a false header costs it a checksum of all the
+  // bytes the header claims.
+  std::vector<ByteRange> junk;
 };
 
 // Walks the whole source from its start, reading each byte about once.

@@ -16,8 +16,13 @@ struct Tables {
   std::array<uint32_t, 256> bytes{};
   // slices[k][i]: byte i followed by k zero bytes, for eight bytes a step.
   std::array<std::array<uint32_t, 256>, 8> slices{};
-  // x^(8 * 2^k) modulo the polynomial: moving a register past 2^k bytes.
-  std::array<uint32_t, 32> shifts{};
+};
+
+// A register carried past 2^k zero bytes, a byte of it at a time:
+// skips[k][j][b] for byte b at byte place j.
+struct Skips {
+  static constexpr size_t kPowers = 17;  // past any page
+  std::array<std::array<std::array<uint32_t, 256>, 4>, kPowers> tables{};
 };
 
 uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
@@ -44,11 +49,25 @@ const Tables& TheTables() {
         t.slices[k][i] = (before << 8) ^ t.bytes[before >> 24];
       }
     }
-    t.shifts[0] = 0x100;
-    for (size_t k = 1; k < t.shifts.size(); ++k) t.shifts[k] = MultiplyModulo(t.shifts[k - 1], t.shifts[k - 1]);
     return t;
   }();
   return tables;
+}
+
+// Built on the first false page: whole files never need it.
+const Skips& TheSkips() {
+  static const Skips skips = [] {
+    Skips s;
+    uint32_t power = 0x100;  // x^8: past one byte
+    for (size_t k = 0; k < Skips::kPowers; ++k) {
+      for (size_t j = 0; j < 4; ++j) {
+        for (uint32_t b = 0; b < 256; ++b) s.tables[k][j][b] = MultiplyModulo(b << (8 * j), power);
+      }
+      power = MultiplyModulo(power, power);
+    }
+    return s;
+  }();
+  return skips;
 }
 
 uint32_t Step(uint32_t sum, uint8_t byte) { return (sum << 8) ^ TheTables().bytes[(sum >> 24) ^ byte]; }
@@ -70,10 +89,14 @@ uint32_t Sum(uint32_t sum, const uint8_t* bytes, size_t size) {
   return sum;
 }
 
-// The register `sum` carried past `count` zero bytes.
+// The register `sum` carried past `count` zero bytes (less than 2^17).
 uint32_t PastZeros(uint32_t sum, size_t count) {
+  const auto& skips = TheSkips().tables;
   for (size_t k = 0; count != 0; ++k, count >>= 1) {
-    if (count & 1) sum = MultiplyModulo(sum, TheTables().shifts[k]);
+    if (count & 1) {
+      const auto& t = skips[k];
+      sum = t[0][sum & 0xFF] ^ t[1][(sum >> 8) & 0xFF] ^ t[2][(sum >> 16) & 0xFF] ^ t[3][sum >> 24];
+    }
   }
   return sum;
 }

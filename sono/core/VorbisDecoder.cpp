@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -29,17 +30,30 @@ namespace {
 struct Window {
   ByteSource* source;
   ByteRange bytes;
+  const std::vector<ByteRange>* junk = nullptr;  // read as zeros
 };
 
 size_t ReadCallback(void* buffer, size_t size, size_t count, void* data) {
   if (size == 0) return 0;
   auto* window = static_cast<Window*>(data);
   size_t wanted = size * count;
+  const int64_t at = window->source->Tell();
   if (window->bytes.end >= 0) {
-    const int64_t left = window->bytes.end - window->source->Tell();
+    const int64_t left = window->bytes.end - at;
     wanted = left > 0 ? std::min(wanted, static_cast<size_t>(left)) : 0;
   }
-  return window->source->Read(buffer, wanted) / size;
+  const size_t got = window->source->Read(buffer, wanted);
+  if (window->junk) {
+    const int64_t end = at + static_cast<int64_t>(got);
+    auto junk = std::upper_bound(window->junk->begin(), window->junk->end(), at,
+                                 [](int64_t offset, const ByteRange& range) { return offset < range.end; });
+    for (; junk != window->junk->end() && junk->begin < end; ++junk) {
+      const int64_t from = std::max(junk->begin, at);
+      const int64_t to = std::min(junk->end, end);
+      std::memset(static_cast<char*>(buffer) + (from - at), 0, static_cast<size_t>(to - from));
+    }
+  }
+  return got / size;
 }
 
 int SeekCallback(void* data, ogg_int64_t offset, int whence) {
@@ -76,7 +90,8 @@ bool Playable(const vorbis_info* info) {
 
 class VorbisFile {
  public:
-  VorbisFile(ByteSource& source, ByteRange bytes) : window_{&source, bytes} {}
+  VorbisFile(ByteSource& source, ByteRange bytes, const std::vector<ByteRange>* junk = nullptr)
+      : window_{&source, bytes, junk} {}
   ~VorbisFile() {
     if (open_) ov_clear(&file_);
   }
@@ -95,6 +110,8 @@ class VorbisFile {
     return open_;
   }
   OggVorbis_File* Get() { return &file_; }
+  // The same ranges, kept elsewhere from now on.
+  void MoveJunk(const std::vector<ByteRange>* junk) { window_.junk = junk; }
 
  private:
   Window window_;
@@ -104,6 +121,7 @@ class VorbisFile {
 
 struct Link {
   ByteRange bytes;
+  std::vector<ByteRange> junk;
   uint32_t rate = 0;
   int64_t outStart = 0;   // where it starts in the decoder's output
   int64_t outFrames = 0;  // its length in output frames
@@ -168,20 +186,21 @@ class VorbisDecoder final : public Decoder {
     size_t first = 0;
     std::unique_ptr<VorbisFile> file;
     for (; first < walked.size(); ++first) {
-      file = std::make_unique<VorbisFile>(*source_, walked[first].bytes);
+      file = std::make_unique<VorbisFile>(*source_, walked[first].bytes, &walked[first].junk);
       if (file->Open()) break;
     }
     if (first == walked.size()) return false;
     format_ = {walked[first].rate, OutputChannels(static_cast<int>(walked[first].channels))};
     int64_t total = 0;
     for (size_t i = first; i < walked.size(); ++i) {
-      const VorbisLink& link = walked[i];
+      VorbisLink& link = walked[i];
       const auto out = static_cast<int64_t>(
           RateConverter::OutputFrames(static_cast<uint64_t>(link.frames), link.rate, format_.rate));
-      links_.push_back({link.bytes, link.rate, total, out});
+      links_.push_back({link.bytes, std::move(link.junk), link.rate, total, out});
       total += out;
     }
     length_ = total;
+    file->MoveJunk(&links_[0].junk);
     file_ = std::move(file);
     current_ = 0;
     fresh_ = true;
@@ -199,7 +218,7 @@ class VorbisDecoder final : public Decoder {
     if (link != current_ || !file_ || (input == 0 && !fresh_)) {
       file_.reset();
       current_ = link;
-      auto file = std::make_unique<VorbisFile>(*source_, links_[link].bytes);
+      auto file = std::make_unique<VorbisFile>(*source_, links_[link].bytes, &links_[link].junk);
       if (!file->Open()) return false;
       file_ = std::move(file);
       fresh_ = true;

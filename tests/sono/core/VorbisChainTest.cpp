@@ -130,7 +130,7 @@ TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
                         Case{"first-damaged.ogg", 2, 2}, Case{"damaged-page.ogg", 4, 4},
                         Case{"cutpast.ogg", 89792.0 / 44100 + 1, 89792.0 / 44100 + 1, 1000},
                         Case{"empty-eos.ogg", 4, 4}, Case{"zeros.ogg", 2, 2}, Case{"random.ogg", 3, 3, 1000},
-                        Case{"headers.ogg", 3, 3, 1000}}) {
+                        Case{"headers.ogg", 3, 3, 1000}, Case{"headers-inside.ogg", 4, 4}}) {
     SCOPED_TRACE(c.file);
     auto decoder = OpenStreamDecoder(Fixture(c.file));
     ASSERT_TRUE(decoder);

@@ -12,6 +12,8 @@ files are found damaged, keeping every page it does not mean to break whole:
   patch_ogg.py empty-eos <in> <out>   the stream ends with a page on which no
                                        packet ends (granule position -1)
   patch_ogg.py over <in> <out> <top>  <top> written over the start of <in>
+  patch_ogg.py insert <in> <out> <kind> <bytes>  the same after the first
+                                       audio page
   patch_ogg.py append <in> <out> <kind> <bytes>  bytes after the stream:
                                        zeros, random, headers (false page
                                        headers every 32 bytes) or ape (a tag)
@@ -160,6 +162,14 @@ def main():
         top = open(sys.argv[4], "rb").read()
         with open(output, "wb") as out:
             out.write(top + data[len(top):])
+        return
+    elif action == "insert":
+        with open(output, "wb") as out:
+            for page in found[:headers + 1]:
+                out.write(page)
+            out.write(junk(sys.argv[4], int(sys.argv[5])))
+            for page in found[headers + 1:]:
+                out.write(page)
         return
     elif action == "append":
         with open(output, "wb") as out:
