@@ -1,6 +1,7 @@
 #include "sono/core/OggLinks.h"
 
 #include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,159 +9,336 @@
 namespace sono {
 namespace {
 
-constexpr long kChunk = 65536;
-constexpr long kProbeChunk = 8192;
-// A page starts within this of any place: the largest page there is.
-constexpr int64_t kReach = 27 + 255 + 255 * 255;
-constexpr int kProbes = 8;
+// What a link may hold before its first audio page ends: its headers,
+// pictures in the comments included.
+constexpr size_t kMostBytesBeforeAudio = 64u << 20;
 
-struct SyncState {
-  SyncState() { ogg_sync_init(&state); }
-  ~SyncState() { ogg_sync_clear(&state); }
-  SyncState(const SyncState&) = delete;
-  SyncState& operator=(const SyncState&) = delete;
-  ogg_sync_state state{};
+// Stretches of junk kept for the whole file; past them, junk is given to
+// the library as it is.
+constexpr size_t kMostJunkRanges = 1u << 20;
+
+bool StartsVorbis(const OggPage& page) {
+  return page.Begins() && page.BodySize() >= 7 && std::memcmp(page.Body(), "\x01vorbis", 7) == 0;
+}
+
+// What the identification header on a link's opening page says of its
+// rate and channels, as far as deciding whether it plays.
+bool PlayableHeader(const OggPage& page) {
+  if (page.BodySize() < 16) return false;
+  const uint8_t* id = page.Body();
+  const uint32_t rate = uint32_t{id[12]} | uint32_t{id[13]} << 8 | uint32_t{id[14]} << 16 | uint32_t{id[15]} << 24;
+  return id[11] > 0 && rate >= kLeastVorbisRate && rate <= kMostVorbisRate;
+}
+
+ogg_page AsOggPage(const OggPage& page) {
+  ogg_page og{};
+  og.header = page.bytes;
+  og.header_len = static_cast<long>(page.headerSize);
+  og.body = page.bytes + page.headerSize;
+  og.body_len = static_cast<long>(page.BodySize());
+  return og;
+}
+
+struct StreamState {
+  explicit StreamState(uint32_t serial) { ogg_stream_init(&state, static_cast<int>(serial)); }
+  ~StreamState() { ogg_stream_clear(&state); }
+  StreamState(const StreamState&) = delete;
+  StreamState& operator=(const StreamState&) = delete;
+  ogg_stream_state state{};
 };
 
-// Calls onPage (offset, page) for every page whose checksum holds that
-// starts before from + reach, until it returns false or the source ends.
-template <typename OnPage>
-void ScanPages(ByteSource& source, int64_t from, int64_t reach, long chunk, OnPage onPage) {
-  if (!source.Seek(from)) return;
-  SyncState sync;
-  for (int64_t offset = from; offset - from < reach;) {
-    ogg_page page;
-    const long step = ogg_sync_pageseek(&sync.state, &page);
-    if (step < 0) {  // bytes that are no page, or one whose checksum fails
-      offset -= step;
-    } else if (step > 0) {
-      if (!onPage(offset, page)) return;
-      offset += step;
+struct Headers {
+  Headers() {
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+  }
+  ~Headers() {
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+  }
+  Headers(const Headers&) = delete;
+  Headers& operator=(const Headers&) = delete;
+  vorbis_info info{};
+  vorbis_comment comment{};
+};
+
+// The last setup header taken, kept with the identification header it
+// goes with: the links of a chain made by one encoder share them, and
+// unpacking them is the dear part of a link's headers.
+struct SetupCache {
+  std::vector<uint8_t> id;
+  std::vector<uint8_t> setup;
+  std::unique_ptr<Headers> headers;
+};
+
+// One link as the walk meets its pages. Its length is worked out as the
+// library works it out: the last granule position, less where the first
+// audio page starts (its granule position less the samples of the packets
+// that end on it).
+class LinkWalk {
+ public:
+  LinkWalk(const OggPage& opening, SetupCache& cache) : cache_(cache), stream_(opening.Serial()) {
+    link_.bytes = {opening.offset, opening.End()};
+  }
+
+  void Take(const OggPage& page) {
+    if (bad_) return;
+    if (page.Granule() != -1) {
+      lastGranule_ = page.Granule();
+      link_.bytes.end = page.End();
+    }
+    if (begin_ >= 0) return;
+    // The library holds a packet whole: one that never ends is damage.
+    fed_ += page.size;
+    if (fed_ > kMostBytesBeforeAudio) {
+      bad_ = true;
+      return;
+    }
+    ogg_page og = AsOggPage(page);
+    ogg_stream_pagein(&stream_.state, &og);
+    bool headersEndHere = false;
+    ogg_packet packet;
+    for (int got; (got = ogg_stream_packetout(&stream_.state, &packet)) != 0;) {
+      if (got < 0) {
+        bad_ = headers_ < 3;  // a gap in the headers
+        continue;
+      }
+      if (headers_ < 3) {
+        if (!TakeHeader(packet)) {
+          bad_ = true;
+          return;
+        }
+        headersEndHere = headers_ == 3;
+        continue;
+      }
+      const long block = vorbis_packet_blocksize(blocks_, &packet);
+      if (block >= 0) {
+        if (lastBlock_ >= 0) counted_ += (lastBlock_ + block) >> 2;
+        lastBlock_ = block;
+      }
+    }
+    if (headers_ == 3 && !headersEndHere && page.Granule() != -1) begin_ = std::max<int64_t>(0, page.Granule() - counted_);
+  }
+
+  // Bytes between two whole pages, from its opening page on.
+  void Junk(ByteRange bytes) { link_.junk.push_back(bytes); }
+
+  // The link, when it can play.
+  bool Finish(VorbisLink* link) {
+    if (bad_ || begin_ < 0 || lastGranule_ <= begin_) return false;
+    link_.frames = lastGranule_ - begin_;
+    const int64_t end = link_.bytes.end;
+    std::erase_if(link_.junk, [end](const ByteRange& junk) { return junk.begin >= end; });
+    *link = std::move(link_);
+    return true;
+  }
+
+ private:
+  bool TakeHeader(const ogg_packet& packet) {
+    const uint8_t* bytes = packet.packet;
+    const auto size = static_cast<size_t>(packet.bytes);
+    if (headers_ == 0) {
+      own_ = std::make_unique<Headers>();
+      id_.assign(bytes, bytes + size);
+      if (vorbis_synthesis_headerin(&own_->info, &own_->comment, const_cast<ogg_packet*>(&packet)) != 0) return false;
+      link_.rate = static_cast<uint32_t>(std::max<long>(own_->info.rate, 0));
+      link_.channels = static_cast<uint32_t>(std::max(own_->info.channels, 0));
+      if (link_.channels == 0 || link_.rate < kLeastVorbisRate || link_.rate > kMostVorbisRate) return false;
+    } else if (headers_ == 1) {
+      if (vorbis_synthesis_headerin(&own_->info, &own_->comment, const_cast<ogg_packet*>(&packet)) != 0) return false;
     } else {
-      char* buffer = ogg_sync_buffer(&sync.state, chunk);
-      const size_t got = buffer ? source.Read(buffer, static_cast<size_t>(chunk)) : 0;
-      if (got == 0 || ogg_sync_wrote(&sync.state, static_cast<long>(got)) != 0) return;
+      const bool known = cache_.headers && cache_.id == id_ &&
+                         cache_.setup.size() == size && std::equal(bytes, bytes + size, cache_.setup.begin());
+      if (!known) {
+        if (vorbis_synthesis_headerin(&own_->info, &own_->comment, const_cast<ogg_packet*>(&packet)) != 0) return false;
+        cache_.id = id_;
+        cache_.setup.assign(bytes, bytes + size);
+        cache_.headers = std::move(own_);
+      }
+      own_.reset();
+      blocks_ = &cache_.headers->info;
+    }
+    ++headers_;
+    return true;
+  }
+
+  SetupCache& cache_;
+  StreamState stream_;
+  VorbisLink link_;
+  std::unique_ptr<Headers> own_;
+  std::vector<uint8_t> id_;
+  vorbis_info* blocks_ = nullptr;
+  int headers_ = 0;
+  bool bad_ = false;
+  long lastBlock_ = -1;
+  int64_t counted_ = 0;
+  int64_t begin_ = -1;
+  int64_t lastGranule_ = -1;
+  size_t fed_ = 0;  // bytes of its pages given to the library
+};
+
+// Replaces a page's serial and puts its checksum right.
+void SetSerial(std::vector<uint8_t>& page, uint32_t serial) {
+  for (int i = 0; i < 4; ++i) page[14 + i] = static_cast<uint8_t>(serial >> (8 * i));
+}
+
+void Reseal(std::vector<uint8_t>& page) {
+  const uint32_t sum = OggChecksum(page.data(), page.size());
+  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
+// What the radio path asks its source for at a time: the library's own
+// reads are as small, so a stream starts to play as soon as before.
+constexpr size_t kReadSize = 2048;
+
+class LinkStream final : public ByteSource {
+ public:
+  explicit LinkStream(std::unique_ptr<ByteSource> source) : source_(std::move(source)), reader_(*source_, kReadSize) {}
+
+  size_t Read(void* buffer, size_t size) override {
+    while (at_ == out_.size()) {
+      out_.clear();
+      at_ = 0;
+      if (!Pump()) return 0;
+    }
+    const size_t count = std::min(size, out_.size() - at_);
+    std::memcpy(buffer, out_.data() + at_, count);
+    at_ += count;
+    told_ += static_cast<int64_t>(count);
+    return count;
+  }
+  bool CanSeek() const override { return false; }
+  bool Seek(int64_t) override { return false; }
+  int64_t Tell() const override { return told_; }
+  int64_t Size() const override { return -1; }
+  bool Failed() const override { return source_->Failed(); }
+  std::string ExtensionHint() const override { return source_->ExtensionHint(); }
+
+ private:
+  // Puts at least one page into out_; false at the end of the source.
+  bool Pump() {
+    OggPage page;
+    while (out_.empty()) {
+      if (!reader_.Next(&page)) {
+        Flush();
+        return !out_.empty();
+      }
+      switch (follower_.Take(page)) {
+        case VorbisLinkFollower::Role::Opens:
+          Flush();
+          skipping_ = !PlayableHeader(page);
+          if (skipping_) break;
+          serial_ = opened_ && page.Serial() == serial_ ? page.Serial() ^ 1 : page.Serial();
+          opened_ = true;
+          Hold(page);
+          Flush();
+          break;
+        case VorbisLinkFollower::Role::Belongs:
+          if (skipping_) break;
+          // A page on which nothing ends that ends the stream: the page
+          // before it is the last, so that the library cuts the last
+          // packet to the granule position as it does on the file path.
+          if (page.Ends() && page.Segments() == 0 && !held_.empty()) {
+            held_[5] |= 4;
+            Reseal(held_);
+            Flush();
+            break;
+          }
+          Flush();
+          Hold(page);
+          if (page.Ends()) Flush();
+          break;
+        case VorbisLinkFollower::Role::Other:
+          break;
+      }
+    }
+    return true;
+  }
+
+  void Hold(const OggPage& page) {
+    held_.assign(page.bytes, page.bytes + page.size);
+    if (page.Serial() != serial_) {
+      SetSerial(held_, serial_);
+      Reseal(held_);
     }
   }
-}
 
-bool StartsVorbis(const ogg_page& page) {
-  return ogg_page_bos(&page) && page.body_len >= 7 && std::memcmp(page.body, "\x01vorbis", 7) == 0;
-}
+  void Flush() {
+    out_.insert(out_.end(), held_.begin(), held_.end());
+    held_.clear();
+  }
 
-struct PageMark {
-  int64_t offset;
-  long serial;
-  long sequence;
-  ogg_int64_t granule;
-  bool opens;
+  std::unique_ptr<ByteSource> source_;
+  OggPageReader reader_;
+  VorbisLinkFollower follower_;
+  bool skipping_ = false;  // the link's rate is not played
+  bool opened_ = false;
+  uint32_t serial_ = 0;       // the serial the link playing is given on under
+  std::vector<uint8_t> held_;  // the link's last page, until the next one tells whether it ends the link
+  std::vector<uint8_t> out_;
+  size_t at_ = 0;
+  int64_t told_ = 0;
 };
-
-PageMark MarkOf(int64_t offset, const ogg_page& page) {
-  return {offset, ogg_page_serialno(&page), ogg_page_pageno(&page), ogg_page_granulepos(&page),
-          ogg_page_bos(&page) != 0};
-}
-
-// The serial of the first Vorbis stream that begins in `link`.
-bool FirstVorbisSerial(ByteSource& source, ByteRange link, long* serial) {
-  bool found = false;
-  ScanPages(source, link.begin, link.end - link.begin, kProbeChunk, [&](int64_t, const ogg_page& page) {
-    if (StartsVorbis(page)) {
-      *serial = ogg_page_serialno(&page);
-      found = true;
-    }
-    return !found;
-  });
-  return found;
-}
 
 }  // namespace
 
-std::vector<ByteRange> FindVorbisLinks(ByteSource& source) {
-  std::vector<ByteRange> links;
-  int64_t groupStart = -1;  // the first opening page of the current group
-  bool groupTaken = false;
-  ScanPages(source, 0, INT64_MAX, kChunk, [&](int64_t offset, const ogg_page& page) {
-    if (!ogg_page_bos(&page)) {
-      groupStart = -1;
-    } else if (groupStart < 0) {
-      groupStart = offset;
-      groupTaken = false;
+VorbisLinkFollower::Role VorbisLinkFollower::Take(const OggPage& page) {
+  if (page.Begins()) {
+    if (!inGroup_) {
+      inGroup_ = true;
+      groupTaken_ = false;
     }
-    if (StartsVorbis(page) && !groupTaken) {
-      groupTaken = true;
-      if (!links.empty()) links.back().end = groupStart;
-      links.push_back({links.empty() ? 0 : groupStart, 0});
+    if (groupTaken_ || !StartsVorbis(page)) return Role::Other;
+    groupTaken_ = true;
+    serial_ = page.Serial();
+    live_ = !page.Ends();
+    return Role::Opens;
+  }
+  inGroup_ = false;
+  if (!live_ || page.Serial() != serial_) return Role::Other;
+  live_ = !page.Ends();
+  return Role::Belongs;
+}
+
+std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source) {
+  std::vector<VorbisLink> links;
+  if (!source.Seek(0)) return links;
+  OggPageReader reader(source);
+  VorbisLinkFollower follower;
+  SetupCache cache;
+  std::unique_ptr<LinkWalk> walk;
+  const auto finish = [&] {
+    VorbisLink link;
+    if (walk && walk->Finish(&link)) links.push_back(std::move(link));
+    walk.reset();
+  };
+  int64_t pagesEnd = 0;  // where the last whole page ended
+  size_t junkRanges = 0;
+  for (OggPage page; reader.Next(&page);) {
+    if (walk && page.offset > pagesEnd && junkRanges < kMostJunkRanges) {
+      walk->Junk({pagesEnd, page.offset});
+      ++junkRanges;
     }
-    return true;
-  });
-  if (!links.empty()) links.back().end = source.Size();
+    pagesEnd = page.End();
+    switch (follower.Take(page)) {
+      case VorbisLinkFollower::Role::Opens:
+        finish();
+        walk = std::make_unique<LinkWalk>(page, cache);
+        walk->Take(page);
+        break;
+      case VorbisLinkFollower::Role::Belongs:
+        if (walk) walk->Take(page);
+        break;
+      case VorbisLinkFollower::Role::Other:
+        break;
+    }
+  }
+  finish();
   return links;
 }
 
-bool HoldsAudioPage(ByteSource& source, ByteRange link) {
-  long serial = 0;
-  if (!FirstVorbisSerial(source, link, &serial)) return false;
-  bool audio = false;
-  const auto look = [&](int64_t from) {
-    ScanPages(source, from, link.end - from, kChunk, [&](int64_t, const ogg_page& page) {
-      audio = ogg_page_serialno(&page) == serial && ogg_page_granulepos(&page) > 0;
-      return !audio;
-    });
-  };
-  const int64_t tail = std::max(link.begin, link.end - 2 * kReach);
-  look(tail);
-  if (!audio && tail > link.begin) look(link.begin);
-  return audio;
-}
-
-bool EndsInFirstStream(ByteSource& source) {
-  const int64_t size = source.Size();
-  long serial = 0;
-  if (!FirstVorbisSerial(source, {0, size}, &serial)) return false;
-  long last = 0;
-  bool found = false;
-  ScanPages(source, std::max<int64_t>(0, size - 2 * kReach), 2 * kReach, kChunk, [&](int64_t, const ogg_page& page) {
-    last = ogg_page_serialno(&page);
-    found = true;
-    return true;
-  });
-  return found && last == serial;
-}
-
-bool LinksHoldUp(ByteSource& source, const std::vector<ByteRange>& links) {
-  const int64_t size = source.Size();
-  std::vector<PageMark> marks;
-  for (int k = 1; k < kProbes; ++k) {
-    ScanPages(source, size / kProbes * k, kReach, kProbeChunk, [&](int64_t offset, const ogg_page& page) {
-      marks.push_back(MarkOf(offset, page));
-      return false;
-    });
-  }
-  PageMark last{};
-  bool found = false;
-  ScanPages(source, std::max<int64_t>(0, size - kReach), kReach, kChunk, [&](int64_t offset, const ogg_page& page) {
-    last = MarkOf(offset, page);
-    found = true;
-    return true;
-  });
-  if (found) marks.push_back(last);
-
-  for (size_t i = 1; i < marks.size(); ++i) {
-    const PageMark& page = marks[i];
-    auto link = [&](const PageMark& m) {
-      return std::find_if(links.begin(), links.end(), [&](const ByteRange& r) { return m.offset < r.end; });
-    };
-    for (size_t j = i; j-- > 0;) {
-      const PageMark& before = marks[j];
-      if (link(before) != link(page)) break;
-      if (before.serial != page.serial || before.offset == page.offset) continue;
-      const bool granulesBack = before.granule >= 0 && page.granule >= 0 && page.granule < before.granule;
-      if ((page.opens && !before.opens) || page.sequence <= before.sequence || granulesBack) return false;
-      break;
-    }
-  }
-  return true;
+std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source) {
+  return std::make_unique<LinkStream>(std::move(source));
 }
 
 }  // namespace sono

@@ -1,13 +1,16 @@
 #pragma once
-// Where the links of a chained Ogg Vorbis file lie. Every Vorbis stream that
-// begins anew starts a link, whether or not it keeps the serial of the one
-// before (a file written twice over itself has one serial and two links).
-// Only pages whose checksum holds count, so a link cut inside a page ends at
-// its last whole page and the walk goes on with the next link.
+// Where the links of a chained Ogg Vorbis file lie, found by one forward
+// walk of its pages. Every Vorbis stream that begins anew starts a link,
+// whether or not it keeps the serial of the one before (a file written twice
+// over itself has one serial and two links). Only pages whose checksum holds
+// count; pages of a stream after its end, and of a stream never begun, are
+// no audio.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "sono/core/ByteSource.h"
+#include "sono/core/OggPages.h"
 
 namespace sono {
 
@@ -16,31 +19,49 @@ struct ByteRange {
   int64_t end = 0;
 };
 
-// Reads the whole source from its start. Each range runs from the first
-// opening page of a link's group of streams to the next such page; the
-// first one from the start of the source and the last one to its end.
-// Empty when no Vorbis stream begins in it.
-std::vector<ByteRange> FindVorbisLinks(ByteSource& source);
+// Rates real files use, with room to spare; past them a link's rate is
+// taken for damage, not played.
+constexpr uint32_t kLeastVorbisRate = 1000;
+constexpr uint32_t kMostVorbisRate = 384000;
 
-// Whether the last whole page of the source belongs to the Vorbis stream
-// it begins with, as in a file of a single stream. A few pages at each end
-// are read; any other file is walked whole.
-bool EndsInFirstStream(ByteSource& source);
+// Tells, page by page, which pages make the Vorbis links: the first Vorbis
+// stream that opens in each group of opening pages, up to its last page.
+class VorbisLinkFollower {
+ public:
+  enum class Role { Opens, Belongs, Other };
+  Role Take(const OggPage& page);
 
-// Whether `links`, found by serial numbers alone, can be trusted: pages
-// looked up at a few evenly spread places and the last page must, within
-// each link and serial, carry ever larger sequence numbers and granule
-// positions, and none but a link's first may open a stream. A stream begun
-// again under its serial fails this, and then only the whole walk above
-// tells its links. This costs a few pages where the walk reads the whole
-// file; a link much shorter than the spacing can go unseen.
-bool LinksHoldUp(ByteSource& source, const std::vector<ByteRange>& links);
+ private:
+  bool inGroup_ = false;     // the last page opened a stream
+  bool groupTaken_ = false;  // a Vorbis stream opened in this group
+  bool live_ = false;        // the link's stream has not ended
+  uint32_t serial_ = 0;
+};
 
-// Whether the link's Vorbis stream holds an audio page: one of its serial,
-// whose checksum holds, with a granule position past 0 (header pages have
-// none). The library's open of a link without one fails, and leaks. The
-// link's last pages are looked at first, the whole link only when they all
-// belong to other streams (video that outlasts the sound).
-bool HoldsAudioPage(ByteSource& source, ByteRange link);
+struct VorbisLink {
+  // From its opening page to the end of its last page that carries a
+  // granule position: what the library is given of it.
+  ByteRange bytes;
+  uint32_t rate = 0;
+  uint32_t channels = 0;
+  int64_t frames = 0;  // what it decodes to, as its granule positions say
+  // Bytes within it that are no whole page (false page headers, damaged or
+  // cut pages), in order: given to the library as zeros, which it passes
+  // over at once, where a false header costs it a checksum of all the
+  // bytes the header claims.
+  std::vector<ByteRange> junk;
+};
+
+// Walks the whole source from its start, reading each byte about once.
+// Only links that can play are given: headers that the library takes, a
+// rate that is played, and audio after them.
+std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source);
+
+// A stream that cannot seek, given on as its Vorbis links alone, each told
+// from the one before so that the library starts it with its own headers:
+// a stream begun again under its serial gets another one, pages that are no
+// part of a link are left out, and so is a link at a rate that is not
+// played. An empty last page marks the page before it as the last.
+std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source);
 
 }  // namespace sono

@@ -1,14 +1,19 @@
 // Ogg Vorbis through libvorbisfile, reading from a byte source. A file is
-// split into its links (OggLinks.h), each opened on its own; every link is
-// converted to the first link's rate and channel count, so that each plays
-// at its own speed and pitch and the length is the sum of the links'. A
-// link that cannot play (a rate no real file has, no audio that decodes)
-// is left out of both. A stream that cannot seek (radio) is decoded as it
-// comes, each block converted from the rate of the link it belongs to.
+// split into its links by one walk of its pages (OggLinks.h), each opened on
+// its own when it starts to play; every link is converted to the first
+// link's rate and channel count, so that each plays at its own speed and
+// pitch and the length is the sum of the links'. A link that cannot play (a
+// rate no real file has, headers the library refuses, no audio) is left out
+// of both. A stream that cannot seek (radio) is decoded as it comes, its
+// links told apart as the walk tells them, each block converted from the
+// rate of the link it belongs to. Audio lost to a damaged page plays as
+// silence, so that what follows plays at the place its granule positions
+// give, on both paths.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -25,17 +30,30 @@ namespace {
 struct Window {
   ByteSource* source;
   ByteRange bytes;
+  const std::vector<ByteRange>* junk = nullptr;  // read as zeros
 };
 
 size_t ReadCallback(void* buffer, size_t size, size_t count, void* data) {
   if (size == 0) return 0;
   auto* window = static_cast<Window*>(data);
   size_t wanted = size * count;
+  const int64_t at = window->source->Tell();
   if (window->bytes.end >= 0) {
-    const int64_t left = window->bytes.end - window->source->Tell();
+    const int64_t left = window->bytes.end - at;
     wanted = left > 0 ? std::min(wanted, static_cast<size_t>(left)) : 0;
   }
-  return window->source->Read(buffer, wanted) / size;
+  const size_t got = window->source->Read(buffer, wanted);
+  if (window->junk) {
+    const int64_t end = at + static_cast<int64_t>(got);
+    auto junk = std::upper_bound(window->junk->begin(), window->junk->end(), at,
+                                 [](int64_t offset, const ByteRange& range) { return offset < range.end; });
+    for (; junk != window->junk->end() && junk->begin < end; ++junk) {
+      const int64_t from = std::max(junk->begin, at);
+      const int64_t to = std::min(junk->end, end);
+      std::memset(static_cast<char*>(buffer) + (from - at), 0, static_cast<size_t>(to - from));
+    }
+  }
+  return got / size;
 }
 
 int SeekCallback(void* data, ogg_int64_t offset, int whence) {
@@ -57,22 +75,23 @@ long TellCallback(void* data) {
   return static_cast<long>(window->source->Tell() - window->bytes.begin);
 }
 
-// Rates real files use, with room to spare; past them a link's rate is
-// taken for damage, not played.
-constexpr long kLeastRate = 1000;
-constexpr long kMostRate = 384000;
-
 // Errors or gaps the library may report in a row, with nothing more read
 // from the source between them, before it is taken to be stuck.
 constexpr int kMostStillReports = 64;
 
+// The most silence a gap in the data is filled with, in seconds: more is
+// damage in the granule positions, not lost audio.
+constexpr int64_t kMostGapSeconds = 60;
+
 bool Playable(const vorbis_info* info) {
-  return info && info->channels > 0 && info->rate >= kLeastRate && info->rate <= kMostRate;
+  return info && info->channels > 0 && info->rate >= static_cast<long>(kLeastVorbisRate) &&
+         info->rate <= static_cast<long>(kMostVorbisRate);
 }
 
 class VorbisFile {
  public:
-  VorbisFile(ByteSource& source, ByteRange bytes) : window_{&source, bytes} {}
+  VorbisFile(ByteSource& source, ByteRange bytes, const std::vector<ByteRange>* junk = nullptr)
+      : window_{&source, bytes, junk} {}
   ~VorbisFile() {
     if (open_) ov_clear(&file_);
   }
@@ -91,22 +110,8 @@ class VorbisFile {
     return open_;
   }
   OggVorbis_File* Get() { return &file_; }
-
-  // Whether any of its audio decodes, read from where it stands. The
-  // library reports each gap in the data once and reads on after it.
-  bool Decodes() {
-    std::vector<char> buffer(4096);
-    int section = 0;
-    int64_t at = -1;
-    for (int still = 0; still < kMostStillReports;) {
-      const long got = ov_read(&file_, buffer.data(), static_cast<int>(buffer.size()), 0, 2, 1, &section);
-      if (got > 0) return true;
-      if (got != OV_HOLE) return false;
-      still = window_.source->Tell() == at ? still + 1 : 0;
-      at = window_.source->Tell();
-    }
-    return false;
-  }
+  // The same ranges, kept elsewhere from now on.
+  void MoveJunk(const std::vector<ByteRange>* junk) { window_.junk = junk; }
 
  private:
   Window window_;
@@ -116,6 +121,7 @@ class VorbisFile {
 
 struct Link {
   ByteRange bytes;
+  std::vector<ByteRange> junk;
   uint32_t rate = 0;
   int64_t outStart = 0;   // where it starts in the decoder's output
   int64_t outFrames = 0;  // its length in output frames
@@ -129,6 +135,7 @@ class VorbisDecoder final : public Decoder {
 
   bool Open() {
     if (source_->CanSeek() && source_->Size() >= 0) return OpenLinks();
+    source_ = OpenVorbisLinkStream(std::move(source_));
     file_ = std::make_unique<VorbisFile>(*source_, ByteRange{0, -1});
     if (!file_->Open()) return false;
     const vorbis_info* info = ov_info(file_->Get(), -1);
@@ -172,31 +179,31 @@ class VorbisDecoder final : public Decoder {
  private:
   static constexpr size_t kBlockFrames = 4096;
 
-  // Opens every link once for its format and length, and decodes a little
-  // of it; only the one playing stays open.
+  // Takes the links' formats and lengths from the walk; only the first is
+  // opened, and only it is passed over if the library refuses it.
   bool OpenLinks() {
-    // A file that ends in the stream it begins with is taken for a single
-    // stream unless a few pages across it say otherwise; any other is
-    // walked page by page. The library's own bisection over a chain leaks
-    // when a link is damaged.
-    std::vector<ByteRange> ranges{{0, source_->Size()}};
-    if (!EndsInFirstStream(*source_) || !LinksHoldUp(*source_, ranges)) ranges = FindVorbisLinks(*source_);
+    std::vector<VorbisLink> walked = WalkVorbisLinks(*source_);
+    size_t first = 0;
+    std::unique_ptr<VorbisFile> file;
+    for (; first < walked.size(); ++first) {
+      file = std::make_unique<VorbisFile>(*source_, walked[first].bytes, &walked[first].junk);
+      if (file->Open()) break;
+    }
+    if (first == walked.size()) return false;
+    format_ = {walked[first].rate, OutputChannels(static_cast<int>(walked[first].channels))};
     int64_t total = 0;
-    for (const ByteRange& bytes : ranges) {
-      if (!HoldsAudioPage(*source_, bytes)) continue;
-      VorbisFile file(*source_, bytes);
-      if (!file.Open()) continue;  // a link too damaged to play is left out
-      const vorbis_info* info = ov_info(file.Get(), -1);
-      const ogg_int64_t frames = ov_pcm_total(file.Get(), -1);
-      if (!Playable(info) || frames <= 0 || !file.Decodes()) continue;
-      if (links_.empty()) format_ = {static_cast<uint32_t>(info->rate), OutputChannels(info->channels)};
-      const auto rate = static_cast<uint32_t>(info->rate);
-      const auto out = static_cast<int64_t>(RateConverter::OutputFrames(static_cast<uint64_t>(frames), rate, format_.rate));
-      links_.push_back({bytes, rate, total, out});
+    for (size_t i = first; i < walked.size(); ++i) {
+      VorbisLink& link = walked[i];
+      const auto out = static_cast<int64_t>(
+          RateConverter::OutputFrames(static_cast<uint64_t>(link.frames), link.rate, format_.rate));
+      links_.push_back({link.bytes, std::move(link.junk), link.rate, total, out});
       total += out;
     }
-    if (links_.empty()) return false;
     length_ = total;
+    file->MoveJunk(&links_[0].junk);
+    file_ = std::move(file);
+    current_ = 0;
+    fresh_ = true;
     return Enter(0, 0);
   }
 
@@ -211,7 +218,7 @@ class VorbisDecoder final : public Decoder {
     if (link != current_ || !file_ || (input == 0 && !fresh_)) {
       file_.reset();
       current_ = link;
-      auto file = std::make_unique<VorbisFile>(*source_, links_[link].bytes);
+      auto file = std::make_unique<VorbisFile>(*source_, links_[link].bytes, &links_[link].junk);
       if (!file->Open()) return false;
       file_ = std::move(file);
       fresh_ = true;
@@ -222,6 +229,7 @@ class VorbisDecoder final : public Decoder {
     }
     linkOut_ = frame;
     inputEnded_ = false;
+    ForgetGaps();
     return true;
   }
 
@@ -265,6 +273,13 @@ class VorbisDecoder final : public Decoder {
       }
       if (wanted > 0 && !inputEnded_) {
         Decode();
+      } else if (seekable && wanted > 0 && afterGap_) {
+        // What a gap cost near the link's end, where no later granule
+        // position told it, plays as silence before the next link.
+        std::fill_n(pending_.begin(), wanted * format_.channels, int16_t{0});
+        pendingFrames_ = wanted;
+        linkOut_ += wanted;
+        return true;
       } else if (seekable) {
         // A link the library will not enter after all is passed over.
         size_t next = current_ + 1;
@@ -277,16 +292,32 @@ class VorbisDecoder final : public Decoder {
     return false;
   }
 
+  void ForgetGaps() {
+    afterGap_ = false;
+    lastTell_ = -1;
+    silence_ = 0;
+  }
+
   // Feeds the converter one block from libvorbisfile. ov_read returns one
   // link's audio per call, so the block has a single rate and channel
   // count, which ov_info gives after the call.
   void Decode() {
     fresh_ = false;
+    if (silence_ > 0) {
+      const auto frames = static_cast<size_t>(std::min<int64_t>(silence_, kBlockFrames));
+      std::fill_n(raw_.begin(), frames * format_.channels, int16_t{0});
+      converter_->Push(raw_.data(), frames);
+      silence_ -= static_cast<int64_t>(frames);
+      return;
+    }
     int section = 0;
     // Half the buffer, so that mono doubled to stereo still fits.
     const long got = ov_read(file_->Get(), reinterpret_cast<char*>(raw_.data()), static_cast<int>(raw_.size()), 0, 2,
                              1, &section);
-    if (got == OV_HOLE) return;  // a gap in the data; decoding goes on after it
+    if (got == OV_HOLE) {  // a gap in the data; decoding goes on after it
+      afterGap_ = true;
+      return;
+    }
     // A link whose headers the library refuses: it reads on to the next
     // one, as long as the refusals move it on through the data.
     if (got < 0) {
@@ -303,6 +334,12 @@ class VorbisDecoder final : public Decoder {
     if (!Playable(info)) return;
     const auto channels = static_cast<unsigned>(info->channels);
     const size_t frames = static_cast<size_t>(got) / (sizeof(int16_t) * channels);
+    // A link of its own on the radio path: its positions start anew.
+    const long serial = ov_serialnumber(file_->Get(), -1);
+    if (serial != serial_) {
+      serial_ = serial;
+      ForgetGaps();
+    }
     ConvertChannels(raw_.data(), channels, raw_.data(), format_.channels, frames, ChannelOrder::Vorbis);
     // A stream that changes rate goes on at the new one once what the old
     // link's conversion still holds has played.
@@ -313,6 +350,14 @@ class VorbisDecoder final : public Decoder {
       converter_->Restart(0);
     }
     converter_->Push(raw_.data(), frames);
+    // After a gap, the library's position jumps at the first granule
+    // position it meets: the audio lost before it plays as silence.
+    const ogg_int64_t tell = ov_pcm_tell(file_->Get());
+    const auto start = tell - static_cast<ogg_int64_t>(frames);
+    if (afterGap_ && lastTell_ >= 0 && start > lastTell_) {
+      silence_ = std::min<int64_t>(start - lastTell_, kMostGapSeconds * info->rate);
+    }
+    lastTell_ = tell;
   }
 
   std::unique_ptr<ByteSource> source_;
@@ -322,6 +367,10 @@ class VorbisDecoder final : public Decoder {
   size_t current_ = 0;
   std::unique_ptr<VorbisFile> file_;
   bool fresh_ = false;  // nothing read from file_ since it was opened
+  bool afterGap_ = false;     // the library reported a gap in this link
+  ogg_int64_t lastTell_ = -1;  // its position after the last block
+  int64_t silence_ = 0;        // frames of silence still to play for a gap
+  long serial_ = 0;            // of the link the last block came from
   int64_t refusedAt_ = -1;  // where the source stood at the last error
   int refusedStill_ = 0;    // errors since, with nothing more read
   std::map<uint32_t, std::unique_ptr<RateConverter>> converters_;  // by input rate

@@ -1,7 +1,8 @@
 """Joins an Ogg file cut inside one of its pages to a whole one, as a damaged
-chain is: cut_ogg_link.py <cut source> <next link> <output>. The cut falls in
-the middle of the body of the last page but one, so that the cut page's
-header still claims bytes that the next link holds."""
+chain is: cut_ogg_link.py <cut source> <next link> <output> [<bytes>]. The
+cut falls in the middle of the body of the last page but one, or <bytes>
+into that page, so that the cut page's header still claims bytes that the
+next link holds, or more than the whole file holds after it."""
 import sys
 
 
@@ -24,8 +25,9 @@ def main():
     if len(pages) < 5:
         sys.exit("too few pages to cut one inside the audio")
     start, header, body = pages[-2]
+    cut = start + header + body // 2 if len(sys.argv) < 5 else start + int(sys.argv[4])
     with open(output, "wb") as out:
-        out.write(data[:start + header + body // 2])
+        out.write(data[:cut])
         out.write(open(following, "rb").read())
 
 

@@ -11,8 +11,12 @@
 //      a single-stream one of the same length;
 //   7. the largest step between neighbouring samples where the chain's
 //      links meet, decoded as radio is (a stream that cannot seek), against
-//      the largest step inside its links.
-// Usage: sono_engine_bench <file.mp3> [<chain.ogg> <single.ogg>]
+//      the largest step inside its links;
+//   8. opening an Ogg Vorbis file that ends in many megabytes of zeros,
+//      against reading the file once;
+//   9. opening a chain of 2,000 links, against the same audio as one stream.
+// Usage: sono_engine_bench <file.mp3> [<chain.ogg> <single.ogg>
+//                                      [<zeros.ogg> <chain2000.ogg> <one2000.ogg>]]
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -72,6 +76,34 @@ double PlainDecode(const char* path) {
   while (decoder->Read(buffer.data(), 4096) > 0) {
   }
   return CpuSeconds() - start;
+}
+
+// Wall-clock seconds of the best of three runs: other work on the machine
+// only ever adds time.
+template <typename Work>
+double BestWallSeconds(Work work) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!work()) return -1;
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+double OpenSeconds(const char* path) {
+  return BestWallSeconds([&] { return sono::OpenStreamDecoder(path) != nullptr; });
+}
+
+double ReadOnceSeconds(const char* path) {
+  return BestWallSeconds([&] {
+    auto source = sono::OpenFileSource(path);
+    if (!source) return false;
+    std::vector<char> buffer(65536);
+    while (source->Read(buffer.data(), buffer.size()) > 0) {
+    }
+    return true;
+  });
 }
 
 double BestPlainDecode(const char* path) {
@@ -141,11 +173,24 @@ double EngineDecode(const char* path, bool equalizer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: %s <file.mp3> [<chain.ogg> <single.ogg>]\n", argv[0]);
+  if (argc != 2 && argc != 4 && argc != 7) {
+    std::fprintf(stderr, "usage: %s <file.mp3> [<chain.ogg> <single.ogg> [<zeros.ogg> <chain2000.ogg> <one2000.ogg>]]\n",
+                 argv[0]);
     return 2;
   }
-  if (argc == 4) {
+  if (argc == 7) {
+    const double zeros = OpenSeconds(argv[4]);
+    const double once = ReadOnceSeconds(argv[4]);
+    std::printf("open 30 s of Ogg followed by 20 MB of zeros: %.2f ms; read the file once: %.2f ms\n", zeros * 1000,
+                once * 1000);
+    PrintBenchRow("Ogg open: 30 s then 20 MB of zeros vs reading the file once (goal 2)", zeros * 1000, once * 1000,
+                  "ms");
+    const double links = OpenSeconds(argv[5]);
+    const double one = OpenSeconds(argv[6]);
+    std::printf("open a 2,000-link chain: %.2f ms; the same audio as one stream: %.2f ms\n", links * 1000, one * 1000);
+    PrintBenchRow("Ogg open: 2,000-link chain vs one stream as long", links * 1000, one * 1000, "ms");
+  }
+  if (argc >= 4) {
     const double chain = BestPlainDecode(argv[2]);
     const double single = BestPlainDecode(argv[3]);
     std::printf("decode a chained Ogg file: %.3f s CPU; a single stream as long: %.3f s CPU\n", chain, single);
