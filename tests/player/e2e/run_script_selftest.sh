@@ -306,9 +306,10 @@ until_true [ -e "$place/holding-place" ] || fail "the player was not started: $(
 asked_or_started() { [ -e "$place/asked" ] || [ "$(wc -l <"$place/starts")" -gt 1 ]; }
 until_true asked_or_started
 rm -f "$place/holding-place"
-until_true grep -q 'to stop the player' "$out" || fail "a start with several files does not say how to stop: $(cat "$out")"
+until_true grep -q 'handed over' "$out" || fail "the rest of what a start was given is not handed over: $(cat "$out")"
 rm -f "$place/stay"
 wait "$caller" || fail "a start with several files failed: $(cat "$out")"
+grep -q 'to stop the player' "$out" || fail "a start with several files does not say how to stop: $(cat "$out")"
 [ "$(cat "$place/list")" = "$(printf 'started Z:%s\nhanded Z:%s\nhanded Z:%s' "$work/given.wav" "$work/second.wav" "$work/loose")" ] ||
   fail "the files and the folder given to no player are not all played, in order: $(cat "$place/list")"
 
