@@ -2,6 +2,8 @@
 // runs, or becomes the instance.
 #include <windows.h>
 
+#include <string_view>
+
 #include "base/CommandLine.h"
 #include "forms/Application.h"
 #include "forms/Dispatch.h"
@@ -15,6 +17,15 @@ namespace {
 // How long a start waits for a player that is making its windows before it
 // hands over to what there is.
 constexpr DWORD kReadyWaitMs = 20000;
+
+// A start given a terminal (as Wine's gives it) says there why it waits and
+// what it became; started without one, it says nothing.
+void Tell(std::string_view line) {
+  const HANDLE stream = GetStdHandle(STD_ERROR_HANDLE);
+  if (stream == nullptr || stream == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(stream, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -49,8 +60,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       refusedArguments = true;
     }
     // A window still being made may refuse too: it is tried again.
-    if (found.ready) refused = found.target;
+    if (found.ready) {
+      if (!refused) Tell("Sorivanel: the player is closing; waiting for it\n");
+      refused = found.target;
+    }
   }
+  if (refused) Tell("Sorivanel: the player has closed; this start is the player now\n");
   // Registered before the title tells other programs that we are here.
   player::WmEnvoiAtom();
   application.SetTitle("Sorivanel");

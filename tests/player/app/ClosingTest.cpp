@@ -95,7 +95,7 @@ TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
   ASSERT_NE(box, nullptr);
   // A quit is already under way; files wait for the next player.
   EXPECT_EQ(Second({"/quit"}), 0u);
-  auto next = Launch({a, b});
+  auto next = Launch({a, b}, {}, true);
   // Refused: the closing player never treats it, and the start waits.
   ASSERT_TRUE(svtest::WaitUntil([&] { return Value("Entries") == "0" && Value("Channel") == "0"; }, 5000));
   // However long the box holds the close: longer than a start waits for a
@@ -118,6 +118,10 @@ TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
   EXPECT_EQ(Value("Entry0"), a);
   EXPECT_EQ(Value("Entry1"), b);
   Quit();
+  // Told on its error stream (a terminal, for scripts/run) as it happened.
+  const std::string told = player->Output();
+  EXPECT_NE(told.find("the player is closing; waiting for it\n"), std::string::npos) << told;
+  EXPECT_NE(told.find("this start is the player now\n"), std::string::npos) << told;
 }
 
 TEST_F(Closing, AnUnreadableListIsReportedAndAListMadeMeanwhileIsNotLost) {

@@ -88,10 +88,12 @@ void PlayerProgram::Start(const std::vector<std::string>& arguments, bool expect
 }
 
 std::unique_ptr<svtest::ProgramUnderTest> PlayerProgram::Launch(const std::vector<std::string>& arguments,
-                                                                const std::filesystem::path& workingFolder) {
+                                                                const std::filesystem::path& workingFolder,
+                                                                bool captureOutput) {
   svtest::LaunchOptions options;
   options.workingFolder = workingFolder.empty() ? folder.Path() : workingFolder;
   options.environment.emplace_back("SORIVANEL_AUTOMATION", "1");
+  options.captureOutput = captureOutput;
   return std::make_unique<svtest::ProgramUnderTest>(program, arguments, options);
 }
 

@@ -33,9 +33,11 @@ class PlayerProgram : public ::testing::Test {
   void Start(const std::vector<std::string>& arguments = {}, bool expectBoxes = false,
              const std::filesystem::path& workingFolder = {});
   // The program started in the player's folder (or the one given), open to
-  // the automation interface, and left to the test: not waited for.
+  // the automation interface, and left to the test: not waited for. With
+  // captureOutput, what it writes is read once it has ended.
   std::unique_ptr<svtest::ProgramUnderTest> Launch(const std::vector<std::string>& arguments = {},
-                                                   const std::filesystem::path& workingFolder = {});
+                                                   const std::filesystem::path& workingFolder = {},
+                                                   bool captureOutput = false);
   // A second start in the player's folder (or the one given), left
   // running: a hand-over the test lets arrive while the player works.
   std::unique_ptr<svtest::ProgramUnderTest> SecondStarted(const std::vector<std::string>& arguments,
