@@ -176,12 +176,17 @@ void TForm1::PopupMenuPlaylistDrawItem(forms::MenuEntry& Item, HDC Dc, const REC
 }
 
 void TForm1::MenuEcouterChansonClick(forms::TComponent*) {
-  Request(RequestKind::ListCommand, [this] {
-    const int index = ListBox1->ItemIndex();
-    if (index < 0) return;
-    ActiveFichier(index, 0, 100, 0);
-    LitFichier(false);
-  });
+  Request(RequestKind::ListCommand, [this] { PlayChosenEntry(); });
+}
+
+// The entry the user chose is the one selected; the focus only stands for
+// it when none or several are, since every song change moves the focus.
+void TForm1::PlayChosenEntry() {
+  const std::vector<int> selected = SelectedIndices();
+  const int index = selected.size() == 1 ? selected.front() : ListBox1->ItemIndex();
+  if (index < 0) return;
+  ActiveFichier(index, 0, 100, 0);
+  LitFichier(false);
 }
 
 void TForm1::MenuSelectAllClick(forms::TComponent*) {
@@ -242,7 +247,7 @@ void TForm1::RefreshTexts() {
     }
     while (ListBox1->Count() > static_cast<int>(texts.size())) ListBox1->Delete(ListBox1->Count() - 1);
   }
-  if (CurrentIndex >= 0 && CurrentIndex < ListBox1->Count()) ListBox1->SetItemIndex(CurrentIndex);
+  if (CurrentIndex >= 0 && CurrentIndex < ListBox1->Count()) ListBox1->SetCaretIndex(CurrentIndex);
 }
 
 }  // namespace player

@@ -134,6 +134,19 @@ TEST_F(ControlsTest, ListMultipleSelection) {
   SendMessageW(list->Handle(), WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(10, 5 * 16 + 3));
   EXPECT_EQ(list->SelCount(), 4);
   EXPECT_EQ(list->ItemIndex(), 5);
+  // The caret moved from code leaves the selection, and the next shift
+  // click still extends from the item the user chose.
+  list->SetCaretIndex(0);
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_EQ(list->SelCount(), 4);
+  list->SetCaretIndex(6);
+  EXPECT_EQ(list->ItemIndex(), 0);
+  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 4 * 16 + 3));
+  SendMessageW(list->Handle(), WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(10, 4 * 16 + 3));
+  EXPECT_EQ(list->SelCount(), 3);
+  EXPECT_TRUE(list->Selected(2));
+  EXPECT_FALSE(list->Selected(1));
+  list->SetSelected(5, true);
   list->SetSelected(0, true);
   list->SetSelected(3, false);
   EXPECT_EQ(list->SelCount(), 4);
