@@ -102,6 +102,7 @@ void TForm1::WirePlaylist() {
   PopupMenuPlaylist->OnDrawItem = [this](forms::MenuEntry& item, HDC dc, const RECT& rect, bool selected) {
     PopupMenuPlaylistDrawItem(item, dc, rect, selected);
   };
+  PopupMenuPlaylist->ItemFont = [this] { return ListFont.Get(); };
   struct ItemRow {
     forms::MenuEntry** item;
     const char* caption;
@@ -170,7 +171,6 @@ void TForm1::PopupMenuPlaylistDrawItem(forms::MenuEntry& Item, HDC Dc, const REC
   }
   SetBkMode(Dc, TRANSPARENT);
   SetTextColor(Dc, forms::ToColorRef(Selected ? PlayingColor : ListTextColor));
-  if (ListFont) SelectObject(Dc, ListFont.Get());
   const std::wstring caption = forms::widen(Item.Caption);
   TextOutW(Dc, Rect.left + 4, Rect.top + 2, caption.c_str(), static_cast<int>(caption.size()));
 }

@@ -19,6 +19,7 @@
 #include "forms/Automation.h"
 #include "forms/ComboBox.h"
 #include "forms/Edit.h"
+#include "forms/GdiObject.h"
 #include "forms/ImageView.h"
 #include "forms/ListBox.h"
 #include "forms/Panel.h"
@@ -28,6 +29,7 @@
 #include "forms/SpeedButton.h"
 #include "forms/Splitter.h"
 #include "forms/TreeView.h"
+#include "forms/Wide.h"
 #include "forms/Capture.h"
 #include "tests/forms/AppFixture.h"
 #include "tests/support/PngFile.h"
@@ -636,9 +638,22 @@ TEST_F(ControlsTest, AnOwnerDrawnMenuDrawsItsItemsAndStillReadsAsText) {
   int chosen = 0;
   third->OnClick = [&](TComponent*) { ++chosen; };
   std::vector<std::string> drawn;
-  menu->OnDrawItem = [&](forms::MenuEntry& item, HDC, const RECT& rect, bool) {
+  // Items are measured in the font they are drawn in, here one far larger
+  // than the menu's.
+  LOGFONTW look{};
+  look.lfHeight = -40;
+  look.lfWeight = FW_BOLD;
+  wcscpy(look.lfFaceName, L"Tahoma");
+  forms::FontHandle large(CreateFontIndirectW(&look));
+  menu->ItemFont = [&] { return large.Get(); };
+  menu->OnDrawItem = [&](forms::MenuEntry& item, HDC dc, const RECT& rect, bool) {
     if (std::find(drawn.begin(), drawn.end(), item.Caption) == drawn.end()) drawn.push_back(item.Caption);
-    EXPECT_GT(rect.right - rect.left, 0);
+    const std::wstring caption = forms::widen(item.Caption);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    EXPECT_GE(size.cy, 40) << item.Caption;
+    EXPECT_GE(rect.right - rect.left, size.cx + 4) << item.Caption;
+    EXPECT_GE(rect.bottom - rect.top, size.cy) << item.Caption;
   };
   // Once it shows, read its first item's text, then choose the last item
   // by the keyboard.

@@ -140,6 +140,39 @@ class PlaylistOps : public PlayerProgram {
     EXPECT_TRUE(svtest::WaitUntil([&] { return !IsWindow(dialog); }, 15000)) << "the dialog stayed open";
   }
 
+  // Every caption, drawn 4 pixels in and in the list's font, fits the open
+  // menu's width.
+  void ExpectCaptionsFit(HWND menuWindow, const std::vector<std::string>& captions) {
+    std::istringstream described(Value("ListFont"));  // name,height,weight,italic
+    std::string name, height, weight, italic;
+    std::getline(described, name, ',');
+    std::getline(described, height, ',');
+    std::getline(described, weight, ',');
+    std::getline(described, italic, ',');
+    LOGFONTW look{};
+    look.lfHeight = -std::atoi(height.c_str());
+    look.lfWeight = std::atoi(weight.c_str());
+    look.lfItalic = static_cast<BYTE>(std::atoi(italic.c_str()));
+    const std::wstring face = svtest::PathFromUtf8(name).wstring();
+    face.copy(look.lfFaceName, LF_FACESIZE - 1);
+    ASSERT_GE(look.lfHeight, -100);
+    ASSERT_LT(look.lfHeight, -12) << "the list's font is " << Value("ListFont");
+    HFONT font = CreateFontIndirectW(&look);
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    RECT client{};
+    GetClientRect(menuWindow, &client);
+    for (const std::string& caption : captions) {
+      const std::wstring text = svtest::PathFromUtf8(caption).wstring();
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      EXPECT_LE(4 + size.cx, client.right - client.left) << caption << " in " << Value("ListFont");
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+  }
+
   std::vector<std::string> Texts() {
     auto state = State("ListBox1");
     std::vector<std::string> texts;
@@ -153,6 +186,9 @@ class PlaylistOps : public PlayerProgram {
 
 TEST_F(PlaylistOps, TheMenuFollowsTheSelectionAndItsCommandsKeepTheCurrentEntry) {
   PrepareList({"Alpha", "Beta", "Gamma", "Delta"}, "[LECT]\r\nIndex=2\r\n");
+  // A list font well larger than the system's menu font.
+  folder.Write("skin/default/skin.ini",
+               folder.Read("skin/default/skin.ini").value_or("") + "\r\n[FONT]\r\nPoliceSize=11\r\nPoliceBold=1\r\n");
   Start();
   ShowWindow();
   ASSERT_EQ(Value("CurrentIndex"), "2");
@@ -162,6 +198,7 @@ TEST_F(PlaylistOps, TheMenuFollowsTheSelectionAndItsCommandsKeepTheCurrentEntry)
   auto items = OpenMenuAt(0, menuWindow, "playlist-menu.png");
   EXPECT_EQ(items, (std::vector<std::string>{"Ecouter", "Sélectionner tout", "Supprimer la sélection", "Chercher...",
                                              "Sauver la playliste", "Rafraîchir"}));
+  ExpectCaptionsFit(menuWindow, items);
   EXPECT_EQ(Value("Selection", "ListBox1"), "0");
   Choose(menuWindow, items, "Supprimer la sélection");
   // Removing an entry before the current one lowers its index.
