@@ -122,7 +122,9 @@ void TTextTrayIcon::RedrawTextIcon() {
     const forms::ColourValue mask = TextIconKeyColour(color_, font_.Color());
     // The icon's own mask tells what lies outside it: the soft edge of an
     // icon with an alpha channel, blended with the colour under it, would
-    // otherwise show as a fringe of pixels around its shape.
+    // otherwise show as a fringe of pixels around its shape. The text is
+    // cut to that shape too: a tray may paint a new icon over the old one
+    // without clearing it, so text that once showed outside would stay.
     forms::PixelBitmap outside(kIconSize, kIconSize);
     {
       forms::BitmapPainter surface(outside);
@@ -134,11 +136,11 @@ void TTextTrayIcon::RedrawTextIcon() {
       forms::BitmapPainter surface(combined);
       surface.FillRect(kWholeIcon, forms::ToColorRef(mask));
       surface.DrawIcon(backgroundIcon_.Handle(), 0, 0, kIconSize, kIconSize);
+      surface.DrawTransparent(*textBitmap_, 0, 0, forms::ToColorRef(keyColour_));
       GdiFlush();
       for (int y = 0; y < kIconSize; ++y)
         for (int x = 0; x < kIconSize; ++x)
           if ((outside.Pixel(x, y) & 0xFFFFFF) != 0) combined.SetPixel(x, y, forms::ToColorRef(mask));
-      surface.DrawTransparent(*textBitmap_, 0, 0, forms::ToColorRef(keyColour_));
     }
     signature = Signature(combined, mask);
     if (!Icon().Empty() && Icon().Handle() == shownIcon_ && signature == shownSignature_) return;

@@ -113,6 +113,15 @@ void ListBox::SetItemIndex(int index) {
   Send(LB_SETANCHORINDEX, static_cast<WPARAM>(index));
 }
 
+void ListBox::SetCaretIndex(int index) {
+  if (!multiSelect_) {
+    SetItemIndex(index);
+    return;
+  }
+  if (index < 0 || index >= Count()) return;
+  Send(LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+}
+
 bool ListBox::Selected(int index) const {
   CheckIndex(index);
   if (!multiSelect_) return Send(LB_GETCURSEL) == index;

@@ -34,6 +34,10 @@ class ListBox : public WindowedControl {
   // Moves the caret there and selects that item alone; -1 clears the
   // selection.
   void SetItemIndex(int index);
+  // Moves the caret (the focused item) there and scrolls it into view; the
+  // selection stays as it is. A list of one choice selects it, as
+  // SetItemIndex does.
+  void SetCaretIndex(int index);
   bool Selected(int index) const;
   void SetSelected(int index, bool selected);
   int SelCount() const;

@@ -24,13 +24,18 @@ FontHandle MenuFont() {
   return FontHandle(CreateFontIndirectW(&metrics.lfMenuFont));
 }
 
-// An owner-drawn item is as wide as its caption in the menu font plus a
-// margin on each side, and at least as high as a plain item.
-void MeasureItem(const MenuEntry& item, HWND window, MEASUREITEMSTRUCT& measure) {
+FontHandle CopyOfFont(HFONT font) {
+  LOGFONTW look{};
+  if (!font || GetObjectW(font, sizeof(look), &look) != sizeof(look)) return FontHandle();
+  return FontHandle(CreateFontIndirectW(&look));
+}
+
+// An owner-drawn item is as wide as its caption in the font it is drawn in
+// plus a margin on each side, and at least as high as a plain item.
+void MeasureItem(const MenuEntry& item, HWND window, HFONT font, MEASUREITEMSTRUCT& measure) {
   const std::wstring caption = widen(item.Caption);
   HDC dc = GetDC(window);
-  FontHandle font = MenuFont();
-  HGDIOBJ old = font ? SelectObject(dc, font.Get()) : nullptr;
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
   SIZE size{};
   GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
   if (old) SelectObject(dc, old);
@@ -168,13 +173,21 @@ void ShortcutMenu::Popup(int x, int y, HWND window) {
     return data >= 1 && data <= shown.size() ? shown[data - 1] : nullptr;
   };
   std::unique_ptr<DrawRoute> route;
+  // The items are measured and drawn in one font, a copy of the owner's:
+  // the owner may replace its own while the menu is open.
+  FontHandle font;
   if (OnDrawItem) {
-    route = std::make_unique<DrawRoute>(window, [this, window, shownItem](WindowMessage& message) {
+    if (ItemFont) font = CopyOfFont(ItemFont());
+    if (!font) font = MenuFont();
+  }
+  const HFONT itemFont = font.Get();
+  if (OnDrawItem) {
+    route = std::make_unique<DrawRoute>(window, [this, window, itemFont, shownItem](WindowMessage& message) {
       if (message.Msg == WM_MEASUREITEM) {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
         MenuEntry* item = measure && measure->CtlType == ODT_MENU ? shownItem(measure->itemData) : nullptr;
         if (!item) return false;
-        MeasureItem(*item, window, *measure);
+        MeasureItem(*item, window, itemFont, *measure);
         message.Result = TRUE;
         return true;
       }
@@ -183,8 +196,7 @@ void ShortcutMenu::Popup(int x, int y, HWND window) {
         MenuEntry* item = draw && draw->CtlType == ODT_MENU ? shownItem(draw->itemData) : nullptr;
         if (!item || !OnDrawItem) return false;
         const int saved = SaveDC(draw->hDC);
-        FontHandle font = MenuFont();
-        if (font) SelectObject(draw->hDC, font.Get());
+        if (itemFont) SelectObject(draw->hDC, itemFont);
         OnDrawItem(*item, draw->hDC, draw->rcItem, (draw->itemState & ODS_SELECTED) != 0);
         RestoreDC(draw->hDC, saved);
         message.Result = TRUE;

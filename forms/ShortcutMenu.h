@@ -63,9 +63,12 @@ class ShortcutMenu : public TComponent {
 
   // When set, the menu's items (not its separators) are drawn by this
   // handler over their whole rectangle, in a device context that holds the
-  // menu font; `highlighted` is the item under the mouse or the keyboard.
+  // items' font; `highlighted` is the item under the mouse or the keyboard.
   // Items keep their captions for everything but the drawing.
   std::function<void(MenuEntry& item, HDC dc, const RECT& rect, bool highlighted)> OnDrawItem;
+  // The font owner-drawn items are measured and drawn in, asked for as the
+  // menu opens; none (or no handler) is the system's menu font.
+  std::function<HFONT()> ItemFont;
 
   // Shows the menu at a screen point and returns once it closes, after the
   // chosen item's OnClick. `window` receives the menu's messages; it is made

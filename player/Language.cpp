@@ -9,9 +9,6 @@ namespace {
 
 constexpr std::array<int, kOptionPages> kPageOfKey = {0, 1, 2, 4, 3, 8, 5, 6, 7};
 
-// The program's own line of the about text; no language file replaces it.
-constexpr char kAboutNotice[] = "Free software, provided without any warranty.";
-
 // "PageN" -> N, else -1.
 int PageKeyNumber(std::string_view key) {
   constexpr std::string_view kPrefix = "Page";
@@ -80,8 +77,8 @@ int NotebookPageOfKey(int keyNumber) {
 
 std::string VersionLabel(std::string_view version) { return CutCharacters("v" + std::string(version), 5); }
 
-std::vector<std::string> AboutHeader(std::string_view version) {
-  return {CutCharacters("Sorivanel v" + std::string(version), 15), kAboutNotice, ""};
+std::vector<std::string> AboutHeader(std::string_view version, std::string notice) {
+  return {CutCharacters("Sorivanel v" + std::string(version), 15), std::move(notice), ""};
 }
 
 std::vector<LanguageText> ResolveLanguageTexts(LangWindow window, const LanguageFile& file,
@@ -119,7 +116,7 @@ std::vector<LanguageText> ResolveLanguageTexts(LangWindow window, const Language
         break;
       case EntryKind::AboutText: {
         text.Kind = TextKind::Lines;
-        text.Lines = AboutHeader(version);
+        text.Lines = AboutHeader(version, file.Read(lang::kOption, "AboutNotice"));
         std::vector<std::string> lines = file.AboutLines();
         text.Lines.insert(text.Lines.end(), lines.begin(), lines.end());
         break;

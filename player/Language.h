@@ -53,8 +53,9 @@ int NotebookPageOfKey(int keyNumber);
 
 // "v" + version, cut to 5 characters.
 std::string VersionLabel(std::string_view version);
-// The about text before the APROPOS lines.
-std::vector<std::string> AboutHeader(std::string_view version);
+// The about text before the APROPOS lines: the name and version, then the
+// program's notice in the language file's words.
+std::vector<std::string> AboutHeader(std::string_view version, std::string notice);
 
 // One text for one target, as a window applies it.
 enum class TextKind {

@@ -252,6 +252,8 @@ constexpr LanguageKey kOtherKeys[] = {
     {kOption, "AideFormatNom9", "%fileext    = Extension du fichier"},
     {kOption, "AideFormatNom10", "%year       = Année de la chanson"},
     {kOption, "LicenseFile", "licence-fr.txt"},
+    // The program's own line at the head of the about text.
+    {kOption, "AboutNotice", "Logiciel libre, fourni sans aucune garantie."},
     // A box without its question or notice would leave the user guessing:
     // "11" and "21" have built-in texts too.
     // The tag editor's report of the files it could not write.

@@ -135,8 +135,7 @@ std::vector<Field> SkinDocument::UnusableNumbers() const {
     if (row.info.Kind != FieldKind::Number && row.info.Kind != FieldKind::Split) continue;
     const std::string& text = values_[static_cast<std::size_t>(i)];
     if (row.info.Kind == FieldKind::Split && text.find_first_not_of(" \t") == std::string::npos) continue;
-    const auto value = ParseInt32(text);
-    if (!value || *value < row.low || *value > row.high) unusable.push_back(static_cast<Field>(i));
+    if (!UsableNumber(text, row.low, row.high)) unusable.push_back(static_cast<Field>(i));
   }
   return unusable;
 }

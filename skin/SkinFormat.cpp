@@ -42,13 +42,12 @@ ColourValue Colour(const IniFile& ini, const char* section, const char* key, Col
 }
 
 int Integer(const IniFile& ini, const char* section, const std::string& key, int def, int low, int high) {
-  return std::clamp<int>(ini.ReadInteger(section, key, def), low, high);
+  // A default shifted by the legacy block keys may itself lie outside.
+  return UsableNumber(ini.ReadString(section, key, ""), low, high).value_or(std::clamp(def, low, high));
 }
 
 std::optional<int> Split(const IniFile& ini, const char* section, const char* key) {
-  const auto value = ParseInt32(ini.ReadString(section, key, ""));
-  if (!value) return std::nullopt;
-  return std::clamp<int>(*value, -1, kMaxSize);
+  return UsableNumber(ini.ReadString(section, key, ""), -1, kMaxSize);
 }
 
 Background ReadBackground(const IniFile& ini, const char* section) {
@@ -82,6 +81,12 @@ struct FontReader {
 };
 
 }  // namespace
+
+std::optional<int> UsableNumber(std::string_view text, int low, int high) {
+  const auto value = ParseInt32(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
+  return *value;
+}
 
 const char* ControlPrefix(ControlId id) { return kControls[static_cast<int>(id)].prefix; }
 bool IsBar(ControlId id) { return kControls[static_cast<int>(id)].bar; }

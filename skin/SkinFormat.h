@@ -1,13 +1,13 @@
 #pragma once
 // The contents of a skin folder's skin.ini: the player's main window and
 // info bubble look, read with either program's defaults (the player's, or
-// the skin editor's). Values
-// that are not numbers, or absurd ones, read as the reading program's
-// default or are clamped into a range the painters can use.
+// the skin editor's). Values that are not numbers, or lie outside the
+// range the painters can use, read as the reading program's default.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sv {
 class IniFile;
@@ -111,12 +111,18 @@ struct Skin {
   const std::string& Button(ButtonPicture picture) const { return Buttons[static_cast<std::size_t>(picture)]; }
 };
 
-// Ranges a read clamps to, so that painting and font creation stay sane.
+// The ranges a value must lie in, so that painting and font creation stay
+// sane.
 inline constexpr int kMaxSize = 16384;      // window and panel sizes, bar widths
 inline constexpr int kMaxPosition = 16384;  // |Left|, |Top|
 inline constexpr int kMaxMargin = 4096;     // bubble text margins
 inline constexpr int kMinFontSize = 1;
 inline constexpr int kMaxFontSize = 72;
+
+// A number of skin.ini as both programs take it: nothing when the text is
+// not a number or the number lies outside [low, high]. The player then
+// uses its default, and the editor's save warns that it will.
+std::optional<int> UsableNumber(std::string_view text, int low, int high);
 
 // The skin with every default of that program (an empty skin.ini).
 Skin DefaultSkin(Program program);

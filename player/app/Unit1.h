@@ -364,6 +364,8 @@ class TForm1 : public forms::TForm {
   // What plays changes: the open of a station under way is not wanted.
   void PlayChanges();
   std::vector<int> SelectedIndices() const;
+  // Plays the list's entry the user chose (double click, "Ecouter", Enter).
+  void PlayChosenEntry();
   void RemoveSelection();
   void RefreshTexts();
   void SetSearchColours(forms::ColourValue background, forms::ColourValue text);

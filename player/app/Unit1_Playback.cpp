@@ -46,7 +46,8 @@ void TForm1::ActiveFichier(int Index, std::int64_t Position, std::int64_t, float
   // Pumping during the cover may have changed the list under us.
   if (CurrentIndex < 0 || CurrentIndex >= static_cast<int>(Playlist.size())) return;
   SetTransportEnabled(true);
-  ListBox1->SetItemIndex(CurrentIndex);
+  // The focus follows the song; what the user selected stays selected.
+  ListBox1->SetCaretIndex(CurrentIndex);
   RepaintLists();
 }
 
@@ -125,7 +126,7 @@ void TForm1::StartChannel(HSONOCHANNEL created, bool showBubble) {
   // The song starts first: nothing shown may hold the sound back.
   SONO_ChannelPlay(Channel, FALSE);
   ListBox1->Invalidate();
-  ListBox1->SetItemIndex(CurrentIndex);
+  ListBox1->SetCaretIndex(CurrentIndex);
   SetLabelTemps(true);
   TimerAvancement->Tag = 10;
   TimerAvancement->SetEnabled(true);
@@ -295,12 +296,7 @@ void TForm1::ListBox1DblClick(forms::TComponent*) {
   POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
   ScreenToClient(ListBox1->Handle(), &point);
   if (ListBox1->ItemAtPos(point.x, point.y) < 0) return;
-  Request(RequestKind::ListCommand, [this] {
-    const int index = ListBox1->ItemIndex();
-    if (index < 0) return;
-    ActiveFichier(index, 0, 100, 0);
-    LitFichier(false);
-  });
+  Request(RequestKind::ListCommand, [this] { PlayChosenEntry(); });
 }
 
 void TForm1::SetTransportEnabled(bool enabled) {

@@ -102,6 +102,7 @@ void TForm1::WirePlaylist() {
   PopupMenuPlaylist->OnDrawItem = [this](forms::MenuEntry& item, HDC dc, const RECT& rect, bool selected) {
     PopupMenuPlaylistDrawItem(item, dc, rect, selected);
   };
+  PopupMenuPlaylist->ItemFont = [this] { return ListFont.Get(); };
   struct ItemRow {
     forms::MenuEntry** item;
     const char* caption;
@@ -170,18 +171,22 @@ void TForm1::PopupMenuPlaylistDrawItem(forms::MenuEntry& Item, HDC Dc, const REC
   }
   SetBkMode(Dc, TRANSPARENT);
   SetTextColor(Dc, forms::ToColorRef(Selected ? PlayingColor : ListTextColor));
-  if (ListFont) SelectObject(Dc, ListFont.Get());
   const std::wstring caption = forms::widen(Item.Caption);
   TextOutW(Dc, Rect.left + 4, Rect.top + 2, caption.c_str(), static_cast<int>(caption.size()));
 }
 
 void TForm1::MenuEcouterChansonClick(forms::TComponent*) {
-  Request(RequestKind::ListCommand, [this] {
-    const int index = ListBox1->ItemIndex();
-    if (index < 0) return;
-    ActiveFichier(index, 0, 100, 0);
-    LitFichier(false);
-  });
+  Request(RequestKind::ListCommand, [this] { PlayChosenEntry(); });
+}
+
+// The entry the user chose is the one selected; the focus only stands for
+// it when none or several are, since every song change moves the focus.
+void TForm1::PlayChosenEntry() {
+  const std::vector<int> selected = SelectedIndices();
+  const int index = selected.size() == 1 ? selected.front() : ListBox1->ItemIndex();
+  if (index < 0) return;
+  ActiveFichier(index, 0, 100, 0);
+  LitFichier(false);
 }
 
 void TForm1::MenuSelectAllClick(forms::TComponent*) {
@@ -242,7 +247,7 @@ void TForm1::RefreshTexts() {
     }
     while (ListBox1->Count() > static_cast<int>(texts.size())) ListBox1->Delete(ListBox1->Count() - 1);
   }
-  if (CurrentIndex >= 0 && CurrentIndex < ListBox1->Count()) ListBox1->SetItemIndex(CurrentIndex);
+  if (CurrentIndex >= 0 && CurrentIndex < ListBox1->Count()) ListBox1->SetCaretIndex(CurrentIndex);
 }
 
 }  // namespace player

@@ -35,6 +35,7 @@ void TForm1::CreateFolderMenu() {
   PopupMenuRep->OnDrawItem = [this](forms::MenuEntry& item, HDC dc, const RECT& rect, bool selected) {
     PopupMenuRepDrawItem(item, dc, rect, selected);
   };
+  PopupMenuRep->ItemFont = [this] { return TreeView1->Font(); };
   const auto add = [this](forms::MenuEntry* parent, const char* name, const char* caption, auto handler) {
     forms::MenuEntry* item = parent ? parent->Add(caption, name) : PopupMenuRep->Add(caption, name);
     if (handler) item->OnClick = Bind(this, handler);
@@ -79,7 +80,7 @@ void TForm1::PopupMenuRepDrawItem(forms::MenuEntry& Item, HDC Dc, const RECT& Re
   SetBkMode(Dc, TRANSPARENT);
   SetTextColor(Dc, forms::ToColorRef(Selected ? highlight : TreeView1->FontColor()));
   LOGFONTW look{};
-  GetObjectW(TreeView1->Font() ? TreeView1->Font() : GetCurrentObject(Dc, OBJ_FONT), sizeof(look), &look);
+  GetObjectW(GetCurrentObject(Dc, OBJ_FONT), sizeof(look), &look);
   look.lfStrikeOut = &Item == MenuLireRepDontRecurse || &Item == MenuMettreSuiteDontRecurse;
   const forms::FontHandle font(CreateFontIndirectW(&look));
   const HGDIOBJ previous = SelectObject(Dc, font.Get());

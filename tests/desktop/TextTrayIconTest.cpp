@@ -241,7 +241,8 @@ TEST_F(TextTrayIconTest, TextGoesOverTheBackgroundIcon) {
 // The player's tray icon as it sets it up: its own icon (a disc with soft,
 // partly transparent edges) under a ">" resting just left of it. Drawn by
 // its mask alone, as a tray that knows no alpha channel draws it, nothing
-// shows outside the disc and nothing inside is black.
+// shows outside the disc and nothing inside is black; wherever the ">"
+// moves, it shows only over the disc.
 TEST_F(TextTrayIconTest, TheProgramsIconShowsNothingOutsideItsDisc) {
   forms::IconImage background;
   background.TakeHandle(forms::IconHandle(static_cast<HICON>(
@@ -281,11 +282,20 @@ TEST_F(TextTrayIconTest, TheProgramsIconShowsNothingOutsideItsDisc) {
       const std::uint32_t alpha = discColour[static_cast<std::size_t>(y * 16 + x)] >> 24;
       EXPECT_EQ(disc.transparent[y][x], alpha <= 128) << "the program's icon at " << x << "," << y;
       EXPECT_TRUE(disc.transparent[y][x] || disc.colour[y][x] != 0) << "the program's icon at " << x << "," << y;
-      // The ">" rests on the left edge, in the middle rows.
-      if (x < 6 && y > 3 && y < 12) continue;
       EXPECT_EQ(shown.transparent[y][x], disc.transparent[y][x]) << "the tray's icon at " << x << "," << y;
       EXPECT_TRUE(shown.transparent[y][x] || shown.colour[y][x] != 0) << "the tray's icon at " << x << "," << y;
     }
+  int inked = 0;
+  for (int offset = -12; offset <= 12; ++offset) {
+    icon->Options().SetOffsetX(offset);
+    const IconPixels moved = Pixels();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(moved.transparent[y][x], disc.transparent[y][x]) << "offset " << offset << " at " << x << "," << y;
+        inked += moved.Ink(x, y, 0x000000);
+      }
+  }
+  EXPECT_GT(inked, 0) << "the text never showed over the disc";
 }
 
 TEST_F(TextTrayIconTest, OptionsAreCopiedAndRedrawnOnce) {

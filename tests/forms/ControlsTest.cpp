@@ -19,6 +19,7 @@
 #include "forms/Automation.h"
 #include "forms/ComboBox.h"
 #include "forms/Edit.h"
+#include "forms/GdiObject.h"
 #include "forms/ImageView.h"
 #include "forms/ListBox.h"
 #include "forms/Panel.h"
@@ -28,6 +29,7 @@
 #include "forms/SpeedButton.h"
 #include "forms/Splitter.h"
 #include "forms/TreeView.h"
+#include "forms/Wide.h"
 #include "forms/Capture.h"
 #include "tests/forms/AppFixture.h"
 #include "tests/support/PngFile.h"
@@ -134,6 +136,19 @@ TEST_F(ControlsTest, ListMultipleSelection) {
   SendMessageW(list->Handle(), WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(10, 5 * 16 + 3));
   EXPECT_EQ(list->SelCount(), 4);
   EXPECT_EQ(list->ItemIndex(), 5);
+  // The caret moved from code leaves the selection, and the next shift
+  // click still extends from the item the user chose.
+  list->SetCaretIndex(0);
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_EQ(list->SelCount(), 4);
+  list->SetCaretIndex(6);
+  EXPECT_EQ(list->ItemIndex(), 0);
+  SendMessageW(list->Handle(), WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 4 * 16 + 3));
+  SendMessageW(list->Handle(), WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(10, 4 * 16 + 3));
+  EXPECT_EQ(list->SelCount(), 3);
+  EXPECT_TRUE(list->Selected(2));
+  EXPECT_FALSE(list->Selected(1));
+  list->SetSelected(5, true);
   list->SetSelected(0, true);
   list->SetSelected(3, false);
   EXPECT_EQ(list->SelCount(), 4);
@@ -623,9 +638,22 @@ TEST_F(ControlsTest, AnOwnerDrawnMenuDrawsItsItemsAndStillReadsAsText) {
   int chosen = 0;
   third->OnClick = [&](TComponent*) { ++chosen; };
   std::vector<std::string> drawn;
-  menu->OnDrawItem = [&](forms::MenuEntry& item, HDC, const RECT& rect, bool) {
+  // Items are measured in the font they are drawn in, here one far larger
+  // than the menu's.
+  LOGFONTW look{};
+  look.lfHeight = -40;
+  look.lfWeight = FW_BOLD;
+  wcscpy(look.lfFaceName, L"Tahoma");
+  forms::FontHandle large(CreateFontIndirectW(&look));
+  menu->ItemFont = [&] { return large.Get(); };
+  menu->OnDrawItem = [&](forms::MenuEntry& item, HDC dc, const RECT& rect, bool) {
     if (std::find(drawn.begin(), drawn.end(), item.Caption) == drawn.end()) drawn.push_back(item.Caption);
-    EXPECT_GT(rect.right - rect.left, 0);
+    const std::wstring caption = forms::widen(item.Caption);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    EXPECT_GE(size.cy, 40) << item.Caption;
+    EXPECT_GE(rect.right - rect.left, size.cx + 4) << item.Caption;
+    EXPECT_GE(rect.bottom - rect.top, size.cy) << item.Caption;
   };
   // Once it shows, read its first item's text, then choose the last item
   // by the keyboard.

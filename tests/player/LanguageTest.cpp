@@ -125,9 +125,10 @@ TEST(LanguageRules, DecorationsPagesAndVersionTexts) {
 
   EXPECT_EQ(VersionLabel("3.30"), "v3.30");
   EXPECT_EQ(VersionLabel("3.30.1"), "v3.30");
-  EXPECT_EQ(AboutHeader("3.30")[0], "Sorivanel v3.30");
-  EXPECT_EQ(AboutHeader("3.30b")[0], "Sorivanel v3.30");
-  EXPECT_EQ(AboutHeader("3.30")[2], "");
+  EXPECT_EQ(AboutHeader("3.30", "notice")[0], "Sorivanel v3.30");
+  EXPECT_EQ(AboutHeader("3.30b", "notice")[0], "Sorivanel v3.30");
+  EXPECT_EQ(AboutHeader("3.30", "notice")[1], "notice");
+  EXPECT_EQ(AboutHeader("3.30", "notice")[2], "");
 }
 
 TEST(LanguageTexts, MainWindowFromDefaultsAndFromAFile) {
@@ -166,7 +167,8 @@ TEST(LanguageTexts, OptionsWindowPagesAboutTextAndSharedKeys) {
   const auto texts = ResolveLanguageTexts(
       LangWindow::Options,
       FileOf("[OPTION]\nPage0=Settings\nPage3=Look\nPage5=About\nRadioGroup1Item0=Yes\nBtnIconeDefaut=Default\n"
-             "GroupBox14=Help\nLabelProxyUser=Login\nBtnAppliquer=Apply\n[MENU]\nMenuRefresh=Reload\n"
+             "GroupBox14=Help\nLabelProxyUser=Login\nBtnAppliquer=Apply\nAboutNotice=Free to share\n"
+             "[MENU]\nMenuRefresh=Reload\n"
              "[APROPOS]\n100=first\n101=second\n103=gap\n"),
       kProgramVersion);
   EXPECT_EQ(texts.front(), (LanguageText{"", TextKind::Caption, 0, "Sorivanel - Settings", {}}));
@@ -200,6 +202,7 @@ TEST(LanguageTexts, OptionsWindowPagesAboutTextAndSharedKeys) {
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->Lines.size(), 5u);
   EXPECT_EQ(about->Lines[0], "Sorivanel v3.30");
+  EXPECT_EQ(about->Lines[1], "Free to share") << "the program's own notice comes from the file too";
   EXPECT_EQ(about->Lines[3], "first");
   EXPECT_EQ(about->Lines[4], "second");
 

@@ -87,13 +87,20 @@ TEST(SkinDocument, TextsAreKeptAsTypedAndThePlayerFallsBackWhereItMust) {
   EXPECT_EQ(player.Font.Size, 8);
   EXPECT_EQ(player.Back.DuplicateW, 0) << "an explicit 0 is the first column";
   EXPECT_FALSE(player.Back.DuplicateH.has_value());
-  EXPECT_EQ(player.Bubble.TextLeftDistance, kMaxMargin);
+  EXPECT_EQ(player.Bubble.TextLeftDistance, 5) << "the default the editor warns of";
 
   const std::vector<Field> unusable = read.UnusableNumbers();
   const std::vector<Field> expected = {Field::DuplicateH, Field::FormWidth, Field::PoliceSize,
                                        Field::TextLeftDistance, Field::BalloonPoliceSize};
   EXPECT_EQ(unusable, expected);
   EXPECT_TRUE(Read("").UnusableNumbers().empty()) << "empty repeated columns are the documented half";
+  // Whatever the editor warns of, the player reads as its default.
+  const SkinDocument negative = Read("[POSITION]\r\nFormHeight=-50\r\nListsWidth=-1\r\n[FOND]\r\nDuplicateW=-2\r\n");
+  EXPECT_EQ(negative.UnusableNumbers(), (std::vector<Field>{Field::DuplicateW, Field::FormHeight, Field::ListsWidth}));
+  EXPECT_EQ(negative.PlayerSkin().FormHeight, 380);
+  EXPECT_EQ(negative.PlayerSkin().ListsWidth, 290);
+  EXPECT_FALSE(negative.PlayerSkin().Back.DuplicateW.has_value());
+  EXPECT_EQ(ReadSkin(IniFile("skin.ini", "[POSITION]\r\nFormHeight=-50\r\n"), Program::Player).FormHeight, 380);
 
   // Saved as typed; USERFONT goes; what the editor does not know stays put.
   const std::string saved = Saved("; mine\r\n[USERFONT]\r\nPoliceName=Arial\r\n[FOND]\r\nOwn=1\r\n", read);

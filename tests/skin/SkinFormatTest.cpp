@@ -103,30 +103,42 @@ TEST(SkinFormat, ColourFormsAndHostileNumbers) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(Read(std::string("[COLOR]\nColorBackGround=") + c.value + "\n").ColorBackGround, c.colour);
   }
+  // A number out of its range is taken as the default, as the editor warns
+  // when it saves one; it is never moved to the nearest end.
   struct Size {
     const char* text;
-    int width;  // FormWidth
-    int font;   // PoliceSize
-    int margin; // TextLeftDistance
+    int width;   // FormWidth
+    int height;  // FormHeight
+    int font;    // PoliceSize
+    int margin;  // TextLeftDistance
+    int top;     // BtnPlay-Top
   } sizes[] = {
-      {"0", 1, 8, 0},           {"1000000000", 16384, 8, 4096}, {"abc", 300, 8, 5},
-      {"-20", 1, 8, 0},         {"400", 400, 8, 400},           {"72", 72, 72, 72},
-      {"5000", 5000, 8, 4096},  {"$10", 16, 16, 16},
+      {"0", 300, 380, 8, 0, 0},         {"1000000000", 300, 380, 8, 5, 349}, {"abc", 300, 380, 8, 5, 349},
+      {"-20", 300, 380, 8, 5, -20},     {"400", 400, 400, 8, 400, 400},     {"72", 72, 72, 72, 72, 72},
+      {"5000", 5000, 5000, 8, 5, 5000}, {"$10", 16, 16, 16, 16, 16},        {"-50", 300, 380, 8, 5, -50},
+      {"1", 1, 1, 1, 1, 1},             {"16384", 16384, 16384, 8, 5, 16384}, {"16385", 300, 380, 8, 5, 349},
+      {"4096", 4096, 4096, 8, 4096, 4096}, {"4097", 4097, 4097, 8, 5, 4097}, {"-99999", 300, 380, 8, 5, 349},
   };
   for (const Size& s : sizes) {
     SCOPED_TRACE(s.text);
     const std::string v = s.text;
-    const Skin skin = Read("[POSITION]\nFormWidth=" + v + "\n[FONT]\nPoliceSize=" + v +
-                           "\n[INFOBULLE]\nTextLeftDistance=" + v + "\n");
+    const Skin skin = Read("[POSITION]\nFormWidth=" + v + "\nFormHeight=" + v + "\nBtnPlay-Top=" + v +
+                           "\n[FONT]\nPoliceSize=" + v + "\n[INFOBULLE]\nTextLeftDistance=" + v + "\n");
     EXPECT_EQ(skin.FormWidth, s.width);
+    EXPECT_EQ(skin.FormHeight, s.height);
     EXPECT_EQ(skin.Font.Size, s.font);
     EXPECT_EQ(skin.Bubble.TextLeftDistance, s.margin);
+    EXPECT_EQ(skin.Place(ControlId::BtnPlay).Top, s.top);
   }
   const Skin splits = Read("[FOND]\nDuplicateW=\nDuplicateH=0\n[INFOBULLE]\nDuplicateW=abc\nDuplicateH=12\n");
   EXPECT_FALSE(splits.Back.DuplicateW.has_value());
   EXPECT_EQ(splits.Back.DuplicateH, 0);
   EXPECT_FALSE(splits.Bubble.Back.DuplicateW.has_value());
   EXPECT_EQ(splits.Bubble.Back.DuplicateH, 12);
+  const Skin outside = Read("[FOND]\nDuplicateW=-2\nDuplicateH=-1\n[INFOBULLE]\nDuplicateW=16385\n");
+  EXPECT_FALSE(outside.Back.DuplicateW.has_value());
+  EXPECT_EQ(outside.Back.DuplicateH, -1);
+  EXPECT_FALSE(outside.Bubble.Back.DuplicateW.has_value());
   EXPECT_TRUE(Read("[FOND]\nTransparentActivate=7\n").Back.TransparentActivate);
   EXPECT_FALSE(Read("[FOND]\nTransparentActivate=yes\n").Back.TransparentActivate);
 }

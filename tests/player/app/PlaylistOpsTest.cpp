@@ -42,13 +42,24 @@ class PlaylistOps : public PlayerProgram {
   // Songs a.wav .. (count) beside the player, each with a title of its own
   // in the own playlist.
   void PrepareList(const std::vector<std::string>& titles, const std::string& ini = {}) {
+    std::vector<Song> songs;
+    for (std::size_t i = 0; i < titles.size(); ++i) songs.push_back({titles[i], "a.wav", SongName(i)});
+    PrepareSongs(songs, ini);
+  }
+
+  struct Song {
+    std::string title, fixture, name;
+  };
+  // The fixtures beside the player under their names, listed in this order
+  // in the own playlist with their titles.
+  void PrepareSongs(const std::vector<Song>& songs, const std::string& ini = {}) {
     std::vector<std::string> lines{"#EXTM3U"};
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-      lines.push_back("#EXTINF:-1," + titles[i]);
-      lines.push_back(SongName(i));
+    for (const Song& song : songs) {
+      lines.push_back("#EXTINF:-1," + song.title);
+      lines.push_back(song.name);
     }
     Prepare(ini, Lines(lines));
-    for (std::size_t i = 0; i < titles.size(); ++i) Place("a.wav", SongName(i));
+    for (const Song& song : songs) Place(song.fixture, song.name);
     std::filesystem::copy(svtest::BuiltFile("player/app/skin"), folder / "skin",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   }
@@ -129,6 +140,39 @@ class PlaylistOps : public PlayerProgram {
     EXPECT_TRUE(svtest::WaitUntil([&] { return !IsWindow(dialog); }, 15000)) << "the dialog stayed open";
   }
 
+  // Every caption, drawn 4 pixels in and in the list's font, fits the open
+  // menu's width.
+  void ExpectCaptionsFit(HWND menuWindow, const std::vector<std::string>& captions) {
+    std::istringstream described(Value("ListFont"));  // name,height,weight,italic
+    std::string name, height, weight, italic;
+    std::getline(described, name, ',');
+    std::getline(described, height, ',');
+    std::getline(described, weight, ',');
+    std::getline(described, italic, ',');
+    LOGFONTW look{};
+    look.lfHeight = -std::atoi(height.c_str());
+    look.lfWeight = std::atoi(weight.c_str());
+    look.lfItalic = static_cast<BYTE>(std::atoi(italic.c_str()));
+    const std::wstring face = svtest::PathFromUtf8(name).wstring();
+    face.copy(look.lfFaceName, LF_FACESIZE - 1);
+    ASSERT_GE(look.lfHeight, -100);
+    ASSERT_LT(look.lfHeight, -12) << "the list's font is " << Value("ListFont");
+    HFONT font = CreateFontIndirectW(&look);
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    RECT client{};
+    GetClientRect(menuWindow, &client);
+    for (const std::string& caption : captions) {
+      const std::wstring text = svtest::PathFromUtf8(caption).wstring();
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      EXPECT_LE(4 + size.cx, client.right - client.left) << caption << " in " << Value("ListFont");
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+  }
+
   std::vector<std::string> Texts() {
     auto state = State("ListBox1");
     std::vector<std::string> texts;
@@ -142,6 +186,9 @@ class PlaylistOps : public PlayerProgram {
 
 TEST_F(PlaylistOps, TheMenuFollowsTheSelectionAndItsCommandsKeepTheCurrentEntry) {
   PrepareList({"Alpha", "Beta", "Gamma", "Delta"}, "[LECT]\r\nIndex=2\r\n");
+  // A list font well larger than the system's menu font.
+  folder.Write("skin/default/skin.ini",
+               folder.Read("skin/default/skin.ini").value_or("") + "\r\n[FONT]\r\nPoliceSize=11\r\nPoliceBold=1\r\n");
   Start();
   ShowWindow();
   ASSERT_EQ(Value("CurrentIndex"), "2");
@@ -151,6 +198,7 @@ TEST_F(PlaylistOps, TheMenuFollowsTheSelectionAndItsCommandsKeepTheCurrentEntry)
   auto items = OpenMenuAt(0, menuWindow, "playlist-menu.png");
   EXPECT_EQ(items, (std::vector<std::string>{"Ecouter", "Sélectionner tout", "Supprimer la sélection", "Chercher...",
                                              "Sauver la playliste", "Rafraîchir"}));
+  ExpectCaptionsFit(menuWindow, items);
   EXPECT_EQ(Value("Selection", "ListBox1"), "0");
   Choose(menuWindow, items, "Supprimer la sélection");
   // Removing an entry before the current one lowers its index.
@@ -195,6 +243,71 @@ TEST_F(PlaylistOps, TheMenuFollowsTheSelectionAndItsCommandsKeepTheCurrentEntry)
   EXPECT_EQ(items,
             (std::vector<std::string>{"Sélectionner tout", "Chercher...", "Sauver la playliste", "Rafraîchir"}));
   PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+  Quit();
+}
+
+// A song change moves the list's focus only: what the user selected stays
+// selected, and the commands act on it, whatever started playing since.
+TEST_F(PlaylistOps, SongChangesKeepTheUsersSelectionForItsCommands) {
+  PrepareSongs({{"One", "a.wav", "one.wav"},
+                {"Two", "tune.ogg", "two.ogg"},
+                {"Three", "c.wav", "three.wav"},
+                {"Four", "tagged1.mp3", "four.mp3"},
+                {"Five", "tagged2.mp3", "five.mp3"}},
+               "[LECT]\r\nIndex=0\r\nLectureBoucle=0\r\n");
+  Start();
+  ShowWindow();
+  // That entry plays and its song change is over: the change lets messages
+  // run, and a menu opened meanwhile would hold it open.
+  const auto plays = [&](const std::string& index) {
+    return svtest::WaitUntil(
+        [&] {
+          auto state = State();
+          return state["CurrentIndex"] == index && state["Playing"] == "1" && state["Work"].empty();
+        },
+        30000);
+  };
+  // One and Three selected; then the songs of a second play through to Four.
+  Click(0, 0);
+  ASSERT_TRUE(WaitFor("Selection", "0", 10000, "ListBox1"));
+  Click(2, MK_CONTROL);
+  ASSERT_TRUE(WaitFor("Selection", "0,2", 10000, "ListBox1"));
+  EXPECT_EQ(Second({"/play"}), 0u);
+  ASSERT_TRUE(plays("3"));
+  EXPECT_EQ(Value("Selection", "ListBox1"), "0,2");
+  EXPECT_EQ(Value("ItemIndex", "ListBox1"), "3") << "the focus follows the song";
+  // Delete removes those two, and Four plays on.
+  PostMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(20, 5));
+  PostMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+  ASSERT_TRUE(WaitFor("Entries", "3"));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{PathOf("two.ogg"), PathOf("four.mp3"), PathOf("five.mp3")}));
+  EXPECT_EQ(Value("CurrentIndex"), "1");
+  EXPECT_EQ(Value("Playing"), "1");
+
+  // Two's menu is up while the song changes to Five: "Ecouter" plays Two,
+  // and Four follows it (after Five the list would end: it does not loop).
+  HWND menuWindow = nullptr;
+  auto items = OpenMenuAt(0, menuWindow);
+  ASSERT_NE(menuWindow, nullptr);
+  EXPECT_EQ(Second({"/next"}), 0u);
+  ASSERT_TRUE(plays("2"));
+  EXPECT_EQ(Value("Selection", "ListBox1"), "0");
+  EXPECT_EQ(Value("ItemIndex", "ListBox1"), "2");
+  Choose(menuWindow, items, "Ecouter");
+  ASSERT_TRUE(plays("1"));
+
+  // Again, with the tag editor: it holds Two.
+  items = OpenMenuAt(0, menuWindow);
+  ASSERT_NE(menuWindow, nullptr);
+  EXPECT_EQ(Second({"/next"}), 0u);
+  ASSERT_TRUE(plays("2"));
+  Choose(menuWindow, items, "Editeur de tag MP3/OGG");
+  const HWND editor = player->WaitForWindow("TFormTag", "", 20000);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(svtest::WaitUntil([&] { return FormState("FormTag", "ComboBox1")["ItemIndex"] == "0"; }, 20000));
+  auto files = FormState("FormTag", "ComboBox1");
+  EXPECT_EQ(files["Count"], "1");
+  EXPECT_EQ(files["Item0"], "two.ogg");
   Quit();
 }
 
