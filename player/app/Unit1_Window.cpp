@@ -65,7 +65,12 @@ void TForm1::CacheForm(bool) {
 
 void TForm1::RunWindowCall(const std::function<void()>& call) {
   ReadySong next = ReadyNextSong();
-  if (next.Channel) ArmNextSong(next.After, next.Channel);
+  if (next.Channel) {
+    ArmNextSong(next.After, next.Channel);
+    // A song that ended just before, its end still in the queue, is
+    // followed now.
+    if (SONO_ChannelIsActive(next.After) == SONO_ACTIVE_STOPPED) StartArmedSongAfter(next.After);
+  }
   call();
   if (!next.Channel) return;
   // A message the call let run may have changed what plays, or work that
@@ -87,9 +92,13 @@ void TForm1::RunWindowCall(const std::function<void()>& call) {
 TForm1::ReadySong TForm1::ReadyNextSong() {
   ReadySong song;
   const auto count = static_cast<int>(Playlist.size());
-  if (Closed || !TimerAvancement || Channel == 0 || SONO_ChannelIsActive(Channel) != SONO_ACTIVE_PLAYING ||
-      CurrentIndex < 0 || CurrentIndex >= count || !Gate.RunsNow(RequestKind::EndOfSong))
+  if (Closed || !TimerAvancement || Channel == 0 || CurrentIndex < 0 || CurrentIndex >= count ||
+      !Gate.RunsNow(RequestKind::EndOfSong))
     return song;
+  // A pause frees the channel: one that stands stopped has ended, and its
+  // end waits in the queue.
+  const DWORD activity = SONO_ChannelIsActive(Channel);
+  if (activity != SONO_ACTIVE_PLAYING && activity != SONO_ACTIVE_STOPPED) return song;
   int index = CurrentIndex + 1;
   if (MenuShuffle->Checked) {
     song.Shuffled = true;
