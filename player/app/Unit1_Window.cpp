@@ -135,8 +135,8 @@ void TForm1::TakeStartedSong(ReadySong& song) {
   if (song.Shuffled) ShuffleHistory = std::move(song.ShuffleHistory);
   ActiveFichier(song.Index, 0, 100, 0);
   // The song change let messages run: another request may have the road.
-  if (Closed || CurrentIndex != song.Index || Playlist[static_cast<std::size_t>(song.Index)] != song.Path ||
-      Channel != 0) {
+  if (Closed || CurrentIndex != song.Index || song.Index >= static_cast<int>(Playlist.size()) ||
+      Playlist[static_cast<std::size_t>(song.Index)] != song.Path || Channel != 0) {
     SONO_StreamFree(song.Channel);
     SONO_MusicFree(song.Channel);
     return;
