@@ -9,12 +9,29 @@
 
 namespace player {
 
-// `next` (made, not playing) starts as soon as `after` ends. One at a time.
-void ArmNextSong(HSONOCHANNEL after, HSONOCHANNEL next);
+// While it lives, `next` (made, not playing) starts as soon as `after`
+// ends, or at once when `after` has ended already. The channel is freed
+// with it unless taken. One at a time.
+class ArmedNextSong {
+ public:
+  ArmedNextSong(HSONOCHANNEL after, HSONOCHANNEL next);
+  ~ArmedNextSong();
+  ArmedNextSong(const ArmedNextSong&) = delete;
+  ArmedNextSong& operator=(const ArmedNextSong&) = delete;
+
+  // Ends the arming: true when the channel was started (it plays now).
+  bool Disarm();
+  // The channel, no longer freed here.
+  HSONOCHANNEL Take();
+
+ private:
+  HSONOCHANNEL next_;
+  bool armed_ = true;
+};
+
+// Whether a next song is armed now.
+bool NextSongArmed();
 // On the library's thread, from the end callback of `ended`.
 void StartArmedSongAfter(HSONOCHANNEL ended);
-// Takes the armed channel back: true when it was started (it plays now).
-// The caller owns the channel again either way.
-bool DisarmNextSong();
 
 }  // namespace player

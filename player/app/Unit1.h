@@ -53,6 +53,7 @@ class TScrobbler;
 
 namespace player {
 
+class ArmedNextSong;
 class StationOpens;
 class Steps;
 class TFormInfoBulle;
@@ -539,7 +540,7 @@ class TForm1 : public forms::TForm {
     std::array<HSONOFX, kEqBandCount> EqFx{};
   };
   ReadySong ReadyNextSong();
-  void TakeStartedSong(ReadySong& song);
+  void TakeStartedSong(ReadySong& song, ArmedNextSong& armed);
   int SongsStartedInWindowCalls = 0;  // for the tests
   WindowLayout SavedLayout;    // as read at the first showing
   bool Closed = false;

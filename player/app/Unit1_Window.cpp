@@ -64,26 +64,20 @@ void TForm1::CacheForm(bool) {
 }
 
 void TForm1::RunWindowCall(const std::function<void()>& call) {
-  ReadySong next = ReadyNextSong();
-  if (next.Channel) {
-    ArmNextSong(next.After, next.Channel);
-    // A song that ended just before, its end still in the queue, is
-    // followed now.
-    if (SONO_ChannelIsActive(next.After) == SONO_ACTIVE_STOPPED) StartArmedSongAfter(next.After);
+  // One armed song at a time: a call made inside another runs as it is.
+  ReadySong next = NextSongArmed() ? ReadySong{} : ReadyNextSong();
+  if (!next.Channel) {
+    call();
+    return;
   }
+  ArmedNextSong armed(next.After, next.Channel);
   call();
-  if (!next.Channel) return;
   // A message the call let run may have changed what plays, or work that
   // the end of a song waits for may have begun: the song goes then, and
   // the end, still in the queue, takes its own road.
-  const bool started = DisarmNextSong();
-  if (started && !Closed && Channel == next.After && PlaySerial == next.Serial &&
-      Gate.RunsNow(RequestKind::EndOfSong)) {
-    TakeStartedSong(next);
-    return;
-  }
-  SONO_StreamFree(next.Channel);
-  SONO_MusicFree(next.Channel);
+  if (armed.Disarm() && !Closed && Channel == next.After && PlaySerial == next.Serial &&
+      Gate.RunsNow(RequestKind::EndOfSong))
+    TakeStartedSong(next, armed);
 }
 
 // What the end of the playing song would start (LecturePrevNext), made
@@ -130,19 +124,16 @@ TForm1::ReadySong TForm1::ReadyNextSong() {
 
 // The song change of an end whose next song already plays: the entry made
 // current as the end would, the playing channel kept.
-void TForm1::TakeStartedSong(ReadySong& song) {
+void TForm1::TakeStartedSong(ReadySong& song, ArmedNextSong& armed) {
   ++SongsStartedInWindowCalls;
   if (song.Shuffled) ShuffleHistory = std::move(song.ShuffleHistory);
   ActiveFichier(song.Index, 0, 100, 0);
   // The song change let messages run: another request may have the road.
   if (Closed || CurrentIndex != song.Index || song.Index >= static_cast<int>(Playlist.size()) ||
-      Playlist[static_cast<std::size_t>(song.Index)] != song.Path || Channel != 0) {
-    SONO_StreamFree(song.Channel);
-    SONO_MusicFree(song.Channel);
+      Playlist[static_cast<std::size_t>(song.Index)] != song.Path || Channel != 0)
     return;
-  }
   Volume.EqFx = song.EqFx;
-  StartChannel(song.Channel, true, true);
+  StartChannel(armed.Take(), true, true);
   // A song shorter than the call ended before it was taken: its end,
   // handled while nothing played, found no channel.
   if (!Closed && Channel == song.Channel && SONO_ChannelIsActive(Channel) == SONO_ACTIVE_STOPPED)
