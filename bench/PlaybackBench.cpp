@@ -7,12 +7,18 @@
 //     a song's end; with the info bubble off, and on as shipped (the window
 //     stays in the tray, so each song is announced) with the windows
 //     managed as in a Wine prefix left as made;
+//   - the next song with the shown window hidden ("/show" toggles) 0.4 s
+//     before the first of two 2-second songs ends, the windows managed
+//     (the hide then waits for the display), against the same two songs
+//     with the window left alone: from the first seen playing until the
+//     player stands stopped after the second;
 //   - CPU while playing a 60-second MP3, against the same player paused.
 //   SV_TEST_BIN=<build> wine player_playback_bench.exe
 #include "tests/player/app/PlayerTestSupport.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -130,6 +136,68 @@ class PlaybackBench : public PlayerProgram {
     return std::make_pair(Median(inARow), Median(alone));
   }
 
+  // Seconds from the first of the two songs seen playing until the player
+  // stands stopped after the second; with `hide`, the window is hidden
+  // 0.4 s before the first one's end.
+  std::optional<double> TwoSongs(bool hide) {
+    if (Value("FormShown") != "1") Second({"/show"});
+    if (Value("FormShown") != "1") {
+      std::printf("two songs: the window did not show\n");
+      return std::nullopt;
+    }
+    // The buttons come back only once the end of the list is fully treated.
+    const auto clicked = svtest::WaitUntil([&] {
+      const auto reply = client.Request(appWindow, {"click", "Form1", "SpdBtnPlay"});
+      return reply && reply->ok;
+    }, 10000);
+    if (!clicked || !svtest::WaitUntil([&] { return Look().playing; }, 10000)) {
+      std::printf("two songs: the first did not play\n");
+      return std::nullopt;
+    }
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<svtest::ProgramUnderTest> hider;
+    if (hide) {
+      // The first seen playing comes a little after its start.
+      const double length = std::atof(Value("LengthSeconds").c_str());
+      if (length < 1) {
+        std::printf("two songs: the first song's length is not known\n");
+        return std::nullopt;
+      }
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(length - 0.4));
+      hider = SecondStarted({"/show"});
+    }
+    bool second = false;
+    while (Clock::now() - start < 30s) {
+      const Seen seen = Look();
+      if (seen.index == 1) second = true;
+      if (second && seen.index == 0 && !seen.channel) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (hider) hider->WaitForExit(10000);
+        return seconds;
+      }
+      Sleep(1);
+    }
+    std::printf("two songs%s: the list did not end\n", hide ? ", window hidden" : "");
+    return std::nullopt;
+  }
+
+  // Milliseconds for the two songs hidden and untouched (medians).
+  std::optional<std::pair<double, double>> HiddenBeforeTheEnd() {
+    const ManagedWindows managed;
+    StartWith({"first.mp3", "second.mp3"}, "song2.mp3");
+    std::vector<double> hidden, untouched;
+    for (int round = 0; round < kRounds; ++round) {
+      const auto left = TwoSongs(false);
+      const auto hid = TwoSongs(true);
+      if (!left || !hid) return std::nullopt;
+      std::printf("two songs: window hidden %.1f ms, untouched %.1f ms\n", *hid * 1000, *left * 1000);
+      hidden.push_back(*hid * 1000);
+      untouched.push_back(*left * 1000);
+    }
+    Quit();
+    return std::make_pair(Median(hidden), Median(untouched));
+  }
+
   // Percent of one core over the window.
   std::optional<double> CpuPercent(const bench::HostProcessCpu& cpu) {
     std::this_thread::sleep_for(1s);
@@ -179,6 +247,15 @@ int main() {
       PrintBenchRow(row, changes->first, changes->second, "ms");
     } else {
       std::printf("song changes: the player did not play the list through\n");
+      result = 1;
+    }
+  }
+  {
+    playertest::PlaybackBench bench;
+    if (const auto two = bench.HiddenBeforeTheEnd()) {
+      PrintBenchRow("next song, the window hidden 0.4 s before the end vs untouched", two->first, two->second, "ms");
+    } else {
+      std::printf("the window hidden before the end: not measured\n");
       result = 1;
     }
   }

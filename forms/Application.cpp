@@ -1,7 +1,9 @@
 #include "forms/Application.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "base/Exception.h"
 #include "forms/Automation.h"
@@ -148,7 +150,17 @@ void TApplication::ProcessMessages() {
   // take the keys and clicks meant for it.
   if (ThreadTracksMenu()) return;
   NestedPump pump;
-  while (ProcessMessage()) {
+  // A timer whose tick takes longer than its interval is due again at
+  // every look: its second tick ends the loop, or the loop would run for as
+  // long as the timer does. Everything else pending comes before a tick.
+  std::vector<std::pair<HWND, UINT_PTR>> ticked;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    const bool again = msg.message == WM_TIMER &&
+                       std::find(ticked.begin(), ticked.end(), std::pair{msg.hwnd, msg.wParam}) != ticked.end();
+    if (msg.message == WM_TIMER && !again) ticked.emplace_back(msg.hwnd, msg.wParam);
+    Dispatch(msg);
+    if (again) return;
   }
 }
 
@@ -186,15 +198,19 @@ void TApplication::HandleMessage() {
 bool TApplication::ProcessMessage() {
   MSG msg;
   if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  Dispatch(msg);
+  return true;
+}
+
+void TApplication::Dispatch(MSG& msg) {
   if (msg.message == WM_QUIT) {
     terminated_ = true;
-    return true;
+    return;
   }
   if (!Guarded([&] { return PreviewKey(msg) || HandleDialogKey(msg); }, false)) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  return true;
 }
 
 // A form with KeyPreview sees a key meant for one of its controls before

@@ -98,6 +98,7 @@ class TApplication : public TComponent {
   void FirePumpsUnwound();
   void HandleAppMessage(WindowMessage& message);
   bool ProcessMessage();
+  void Dispatch(MSG& msg);
   bool PreviewKey(MSG& msg);
 
   HWND handle_ = nullptr;

@@ -6,6 +6,7 @@
 // hand-over (Unit1_Commands), and the close (Unit1_Close).
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -52,6 +53,7 @@ class TScrobbler;
 
 namespace player {
 
+class ArmedNextSong;
 class StationOpens;
 class Steps;
 class TFormInfoBulle;
@@ -358,8 +360,16 @@ class TForm1 : public forms::TForm {
   // plays or the walk is back at `start`. A station's open ends the call;
   // its end goes on from there (OnStationOpened).
   void WalkFrom(int start, int candidate, bool showBubble);
-  // Plays a channel made for the current entry (the end of LitFichier).
-  void StartChannel(HSONOCHANNEL created, bool showBubble);
+  // Plays a channel made for the current entry (the end of LitFichier);
+  // one the audio library already started is taken as it plays.
+  void StartChannel(HSONOCHANNEL created, bool showBubble, bool started = false);
+  // A channel for a song file, not playing yet; 0 when it cannot be played.
+  static HSONOCHANNEL OpenFileChannel(const std::string& path);
+  // Runs a call that may hold the window's thread for long (showing or
+  // hiding a window waits for the display): a song that ends meanwhile is
+  // followed at once by the next, which the audio library's thread starts;
+  // the song change is made whole here once the call returns.
+  void RunWindowCall(const std::function<void()>& call);
   void OnStationOpened(std::uint32_t ticket);
   // What plays changes: the open of a station under way is not wanted.
   void PlayChanges();
@@ -519,6 +529,21 @@ class TForm1 : public forms::TForm {
   // playing, and its station the current entry.
   bool StationStillWanted() const;
   unsigned PlaySerial = 0;
+  // The song the end of the current one starts during a window call: the
+  // entry the end would play, made ready with the volume and equalizer.
+  struct ReadySong {
+    HSONOCHANNEL Channel = 0;
+    HSONOCHANNEL After = 0;
+    int Index = -1;
+    std::string Path;
+    unsigned Serial = 0;
+    bool Shuffled = false;
+    std::vector<std::string> ShuffleHistory;
+    std::array<HSONOFX, kEqBandCount> EqFx{};
+  };
+  ReadySong ReadyNextSong();
+  void TakeStartedSong(ReadySong& song, ArmedNextSong& armed);
+  int SongsStartedInWindowCalls = 0;  // for the tests
   WindowLayout SavedLayout;    // as read at the first showing
   bool Closed = false;
   // A list made in this run when the own list could not be read goes
@@ -530,6 +555,10 @@ class TForm1 : public forms::TForm {
   bool SkinApplied = false;
   forms::FontHandle ListFont;  // the list's font; replaced only after the list has the new one
 };
+
+// The audio library's callbacks: a song's end and a station's titles.
+SONO_SYNCPROC* EndSyncProcedure();
+SONO_SYNCPROC* MetaSyncProcedure();
 
 // Uniform in 0..count-1 (count > 0): one draw, from a generator seeded from
 // the clock for it.

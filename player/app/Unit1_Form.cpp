@@ -8,6 +8,7 @@
 #include "forms/Application.h"
 #include "forms/Dispatch.h"
 #include "forms/Wide.h"
+#include "player/app/NextSongStart.h"
 #include "player/app/StationOpens.h"
 #include "player/app/Unit1.h"
 #include "player/app/Unit_Form_InfoBulle.h"
@@ -37,6 +38,7 @@ std::mutex g_titlesLock;
 std::deque<PendingTitle> g_titles;
 
 void CALLBACK SonoEndSync(HSONOSYNC, DWORD channel, const char*, void*) {
+  StartArmedSongAfter(channel);
   if (HWND window = g_mainWindow.load()) PostMessageW(window, kEndOfSongMessage, channel, 0);
 }
 
@@ -234,6 +236,7 @@ void TForm1::DescribeState(forms::StateList& state) const {
     state.emplace_back("Entry" + std::to_string(i), Playlist[i]);
   state.emplace_back("ShuffleHistory", std::to_string(ShuffleHistory.size()));
   state.emplace_back("FormShown", FormShown ? "1" : "0");
+  state.emplace_back("SongsStartedInWindowCalls", std::to_string(SongsStartedInWindowCalls));
   state.emplace_back("LengthSeconds", std::to_string(LengthSeconds));
   state.emplace_back("ElapsedSeconds", std::to_string(ElapsedSeconds));
   state.emplace_back("Bubble", FormInfoBulle ? FormInfoBulle->Caption() : "");

@@ -11,9 +11,6 @@
 
 namespace player {
 
-SONO_SYNCPROC* EndSyncProcedure();
-SONO_SYNCPROC* MetaSyncProcedure();
-
 int RandomIndex(int count) { return RandomDraws()(count); }
 
 void TForm1::ActiveFichier(int Index, std::int64_t Position, std::int64_t, float) {
@@ -79,13 +76,7 @@ void TForm1::WalkFrom(int start, int candidate, bool showBubble) {
       PendingStation = StationWalk{Stations->Start(path), PlaySerial, path, start, showBubble};
       return;
     }
-    HSONOCHANNEL created = 0;
-    if (sv::FileExists(path)) {
-      created = IsModuleFile(path)
-                    ? SONO_MusicLoad(FALSE, path.c_str(), 0, 0, SONO_MUSIC_PRESCAN | SONO_MUSIC_STOPBACK, 0)
-                    : SONO_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
-    }
-    if (created) {
+    if (const HSONOCHANNEL created = OpenFileChannel(path)) {
       if (candidate != CurrentIndex) ActiveFichier(candidate, 0, 100, 0);
       // The song change let messages run: another request may have the road.
       const bool still = !Closed && CurrentIndex == candidate && candidate < static_cast<int>(Playlist.size()) &&
@@ -105,14 +96,23 @@ void TForm1::WalkFrom(int start, int candidate, bool showBubble) {
   if (CurrentIndex != start && start < static_cast<int>(Playlist.size())) ActiveFichier(start, 0, 100, 0);
 }
 
-void TForm1::StartChannel(HSONOCHANNEL created, bool showBubble) {
+HSONOCHANNEL TForm1::OpenFileChannel(const std::string& path) {
+  if (!sv::FileExists(path)) return 0;
+  return IsModuleFile(path) ? SONO_MusicLoad(FALSE, path.c_str(), 0, 0, SONO_MUSIC_PRESCAN | SONO_MUSIC_STOPBACK, 0)
+                            : SONO_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+}
+
+void TForm1::StartChannel(HSONOCHANNEL created, bool showBubble, bool started) {
   Work change(*this, WorkKind::SongChange);
   const std::string path = Playlist[static_cast<std::size_t>(CurrentIndex)];
   const bool url = IsStreamUrl(path);
   Channel = created;
   Volume.Channel = created;
-  SONO_ChannelSetSync(Channel, SONO_SYNC_END, 0, EndSyncProcedure(), nullptr);
-  ApplyEqualizer(Volume);
+  // A channel already started came with its end callback and equalizer.
+  if (!started) {
+    SONO_ChannelSetSync(Channel, SONO_SYNC_END, 0, EndSyncProcedure(), nullptr);
+    ApplyEqualizer(Volume);
+  }
   Volume.VolumeBar = static_cast<int>(ProgressBar2->Position());
   ApplyVolume(Volume, false);
   if (url) {
@@ -122,9 +122,11 @@ void TForm1::StartChannel(HSONOCHANNEL created, bool showBubble) {
     ShowModuleName(Channel);
   }
   if (SONO_ChannelGetLength(Channel) >= 0) ProgressBar1->SetEnabled(true);
-  SONO_ChannelSetPosition(Channel, ProgressBar1->Position());
-  // The song starts first: nothing shown may hold the sound back.
-  SONO_ChannelPlay(Channel, FALSE);
+  if (!started) {
+    SONO_ChannelSetPosition(Channel, ProgressBar1->Position());
+    // The song starts first: nothing shown may hold the sound back.
+    SONO_ChannelPlay(Channel, FALSE);
+  }
   ListBox1->Invalidate();
   ListBox1->SetCaretIndex(CurrentIndex);
   SetLabelTemps(true);

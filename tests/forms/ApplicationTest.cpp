@@ -102,6 +102,26 @@ TEST_F(ApplicationTest, ProcessMessagesDispatchesEverythingPendingThenTakesTheQu
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "the quit request stays taken";
 }
 
+// A timer whose tick takes longer than its interval is due again at every
+// look: the loop runs it once more and returns, or it would run for as
+// long as the timer (a window sliding in holds a song change so).
+TEST_F(ApplicationTest, ProcessMessagesEndsAtATimerThatIsDueAgain) {
+  auto* form = app->CreateForm<TFormProbe>();
+  constexpr UINT_PTR kTimer = 7;
+  constexpr int kTicksAtMost = 10;
+  int ticks = 0;
+  form->SetMessageHandler(WM_TIMER, [&](forms::WindowMessage& m) {
+    if (m.WParam != kTimer) return;
+    if (++ticks == kTicksAtMost) KillTimer(form->Handle(), kTimer);
+    Sleep(30);
+  });
+  ASSERT_NE(SetTimer(form->Handle(), kTimer, USER_TIMER_MINIMUM, nullptr), 0u);
+  Sleep(50);
+  app->ProcessMessages();
+  EXPECT_EQ(ticks, 2);
+  KillTimer(form->Handle(), kTimer);
+}
+
 TEST_F(ApplicationTest, RunShowsTheMainFormAndEndsWhenItCloses) {
   auto* main = app->CreateForm<TFormProbe>();
   auto* other = app->CreateForm<TFormProbe>("TFormOther");

@@ -303,5 +303,42 @@ TEST_F(Playback, TheNextSongFollowsWithoutSilence) {
   Quit();
 }
 
+// Recorded as above: the window hidden just before a song's end. Hiding
+// waits for the display (no window manager answers); the test holds the
+// window's thread inside that wait until the song's end has passed, and
+// the next song must follow without silence all the same.
+TEST_F(Playback, TheNextSongFollowsWhileTheWindowHides) {
+  if (!std::getenv("SV_RECORDING")) GTEST_SKIP() << "needs the recording harness";
+  const ManagedWindows managed;
+  Prepare("[LECT]\r\nIndex=0\r\nLectureBoucle=0\r\n", List({"hide_a.wav", "hide_b.wav"}));
+  Place("hide_a.wav");
+  Place("hide_b.wav");
+  Start();
+  EXPECT_EQ(Second({"/show"}), 0u);
+  ASSERT_EQ(Value("FormShown"), "1");
+  EXPECT_EQ(Second({"/play"}), 0u);
+  ASSERT_TRUE(svtest::WaitUntil([&] { return std::atof(Value("ElapsedSeconds").c_str()) >= 2.5; }, 30000));
+  const auto hide = SecondStarted({"/show"});
+  // The window is no longer visible while its thread still waits inside
+  // the hide: held there past the song's end.
+  ASSERT_TRUE(svtest::WaitUntil([&] { return !IsWindowVisible(mainWindow); }, 30000));
+  const HANDLE gui = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(mainWindow, nullptr));
+  ASSERT_NE(gui, nullptr);
+  ASSERT_NE(SuspendThread(gui), static_cast<DWORD>(-1));
+  std::this_thread::sleep_for(2000ms);
+  ResumeThread(gui);
+  CloseHandle(gui);
+  ASSERT_TRUE(hide->WaitForExit(30000));
+  ASSERT_TRUE(WaitFor("CurrentIndex", "1"));
+  EXPECT_EQ(Value("FormShown"), "0");
+  // The second song was started while the hide was under way, not after.
+  EXPECT_EQ(Value("SongsStartedInWindowCalls"), "1");
+  ASSERT_TRUE(svtest::WaitUntil([&] {
+    auto state = State();
+    return state["Channel"] == "0" && state["CurrentIndex"] == "0";
+  }, 30000));
+  Quit();
+}
+
 }  // namespace
 }  // namespace playertest
