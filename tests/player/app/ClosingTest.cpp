@@ -293,20 +293,45 @@ void ExpectOwnSettingsKept(const sv::IniFile& ini) {
   EXPECT_NE(ini.ReadString("DATA", "Langue", ""), "");
 }
 
-// A file handed over while a close waits for the start-up would never run
+// A file taken during the start-up runs before a quit that came after it;
+// a file handed over while a close waits for the start-up would never run
 // there: the player leaves it to its start, which becomes the next player.
 TEST_F(Closing, AFileHandedOverWhileTheCloseWaitsGoesToTheNextPlayer) {
   Prepare("ReglageVolumeGlobal=0\r\n[SOUND_DEVICE]\r\nDEVICE=99\r\n", kOwnList);
   Place("a.wav");
   Place("b.wav");
   const std::string c = Place("a.wav", "c.wav");
-  player = Launch();
   // The start-up stops at the audio library's box; the quit waits for it.
   const auto deviceBox = [&] { return svtest::WaitForWindow("#32770", "Sono initialize problem", 30000, player->Id()); };
-  const HWND box = deviceBox();
+  const auto startHeld = [&] {
+    player = Launch();
+    const HWND held = deviceBox();
+    appWindow = player->WaitForWindow("TApplication", "Sorivanel", 20000);
+    mainWindow = player->WaitForWindow("TForm1", "", 20000);
+    return held;
+  };
+  // A song then a quit, in that order, while the start-up waits; taken
+  // inside an answer to a state request, where the player treats only sent
+  // messages: the quit's close request is queued behind the box's end, so
+  // it comes once the start-up has ended, before the song's turn.
+  HWND box = startHeld();
   ASSERT_NE(box, nullptr);
-  appWindow = player->WaitForWindow("TApplication", "Sorivanel", 20000);
-  mainWindow = player->WaitForWindow("TForm1", "", 20000);
+  bool handed = false;
+  PollState(
+      [&](const std::string&) {
+        if (handed) return;
+        handed = true;
+        EXPECT_EQ(SecondEnded({c}), 0u);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(SecondEnded({"/quit"}), 0u);
+      },
+      [&] { return handed; });
+  ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
+  EXPECT_EQ(SavedEntries(), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+  folder.Write("Sorivanel.m3u", kOwnList);
+
+  box = startHeld();
+  ASSERT_NE(box, nullptr);
   EXPECT_EQ(SecondEnded({"/quit"}), 0u);
   ASSERT_TRUE(WaitFor("Held", "1"));
   auto next = Launch({c});
