@@ -168,15 +168,15 @@ void TForm1::SaveOnSessionEnd() {
 }
 
 void TForm1::SaveCloseSettings(const ListToSave& list) {
-  // The options window writes what the user changes there, whatever the
-  // start read: said as it is.
-  if (SettingsRead == FileRead::Unreadable && LastWriteTime(IniFileName) != UnreadSettingsWritten)
-    throw Notice("\"" + IniFileName + "\" could not be read when the player started.\r\n" +
-                 "The options changed since in the options window were written to it; the other settings of this "
-                 "run were not saved.");
-  if (SettingsRead == FileRead::Unreadable)
-    throw Notice("\"" + IniFileName + "\" could not be read when the player started and is left as it is.\r\n" +
-                 "The settings of this run were not saved.");
+  if (SettingsRead == FileRead::Unreadable) {
+    const std::string unread = "\"" + IniFileName + "\" could not be read when the player started";
+    // The options window writes what the user changes there, whatever the
+    // start read: said as it is.
+    if (LastWriteTime(IniFileName) != UnreadSettingsWritten)
+      throw Notice(unread + ".\r\nThe options changed since in the options window were written to it; the other "
+                            "settings of this run were not saved.");
+    throw Notice(unread + " and is left as it is.\r\nThe settings of this run were not saved.");
+  }
   CloseSettings settings;
   settings.Playback.Volume = static_cast<std::int32_t>(ProgressBar2->Position());
   settings.Playback.CurrentIndex = list.Current;
