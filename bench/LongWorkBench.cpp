@@ -8,7 +8,8 @@
 //     against the same hand-over at rest;
 //   - the play switch of a 1 s song until the next song plays: with a
 //     second open waiting behind the open dialog, and with a rescan waiting
-//     behind the scan of a base folder of 8,000 folders (once), against the same
+//     behind the scan of a base folder of 8,000 folders (once), and with a
+//     skin switch waiting behind that rescan (once), against the same
 //     with nothing waiting (a dialog still up after 5 s is cancelled, as a
 //     user would end the wait);
 //   - a close while an open waits during a 20,000-entry import, against a
@@ -144,11 +145,17 @@ class LongWorkBench : public PlayerProgram {
     return ms;
   }
 
-  double BehindRescanMs(bool waiting) {
+  // `skin`: a skin switch waits behind the rescan too (it reads the
+  // settings the rescan reads).
+  double BehindRescanMs(bool waiting, bool skin = false) {
     const std::filesystem::path wide = folder / "wide";
     if (waiting)
       for (int i = 0; i < 8000; ++i) std::filesystem::create_directories(wide / std::to_string(i));
     PrepareSongs(waiting ? "[REPERTOIRES]\r\n0=" + svtest::PathToUtf8(wide) + "\\\r\n" : "");
+    std::filesystem::create_directories(folder / "skin/dark");
+    folder.Write("skin/dark/skin.ini", "[Skin]\r\n");
+    // No tree cache of an earlier round: the scan runs.
+    std::filesystem::remove(folder / "Sorivanel.tree");
     Start();
     double ms = 1e12;
     if (!waiting) {
@@ -164,6 +171,9 @@ class LongWorkBench : public PlayerProgram {
           step = 1;
           PostMessageW(TreeWindow(), WM_KEYDOWN, VK_F5, 0);
         } else if (step == 1 && work.find("TreeScan") != std::string::npos && StateValue(reply, "Held") == "1") {
+          step = skin ? 3 : 2;
+          if (skin) SecondEnded({"/skin:dark"});
+        } else if (step == 3 && StateValue(reply, "Held") == "2") {
           step = 2;
         }
       };
@@ -221,12 +231,15 @@ class LongWorkBench : public PlayerProgram {
     const double behindOpen = Best([&] { return BehindOpenMs(true); });
     // Once: each round scans the base folder twice.
     const double behindRescan = BehindRescanMs(true);
+    const double behindSkin = BehindRescanMs(true, true);
     std::printf("next song after a 1 s song: alone %.0f ms, behind a waiting open %.0f ms, behind a waiting rescan "
-                "%.0f ms\n",
-                alone, behindOpen, behindRescan);
+                "%.0f ms, behind a rescan and a skin switch %.0f ms\n",
+                alone, behindOpen, behindRescan, behindSkin);
     std::printf("close: at rest %.0f ms, with an open waiting during an import %.0f ms\n", rest, quitBehindOpen);
     PrintBenchRow("next song after a 1 s song: second open waiting behind a dialog vs none", behindOpen, alone, "ms");
     PrintBenchRow("next song after a 1 s song: rescan waiting during a scan vs none", behindRescan, alone, "ms");
+    PrintBenchRow("next song after a 1 s song: F5 and a skin switch waiting during a scan vs none", behindSkin, alone,
+                  "ms");
     PrintBenchRow("close with an open waiting during a 20,000-entry import vs at rest", quitBehindOpen, rest, "ms");
   }
 

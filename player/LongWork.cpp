@@ -64,6 +64,10 @@ struct Reach {
   unsigned reads;
   unsigned changes;
   bool opensDialog;
+  // What plays, and the hand-overs that may play: it waits only for the
+  // works the table names, never for a waiting request that is itself held
+  // up (by a work, or behind another waiting request).
+  bool plays;
 };
 
 // One row per request, in the enum's order. Two waiting requests keep their
@@ -71,24 +75,25 @@ struct Reach {
 // pair runs as the table lets each. So an end of song, a transport switch
 // and a show never wait behind a second open (it changes nothing before
 // the user answers: the choice goes in as work of its own), a tree rescan
-// or a search; a close holds up nothing while it waits.
+// or a search. A close holds up nothing while it waits, and waits itself
+// behind whatever changes the list or what plays: it saves them.
 constexpr std::array<Reach, kRequestKinds> kReach{{
-    /* EndOfSong      */ {kList | kPlaying, kPlaying, false},
-    /* StationFailed  */ {kList | kPlaying, kPlaying, false},
-    /* Close          */ {0, 0, false},
-    /* PlayItem       */ {kList | kPlaying, kList | kPlaying, false},
-    /* AppendItem     */ {kList | kPlaying, kList | kPlaying, false},
-    /* Transport      */ {kList | kPlaying, kPlaying, false},
-    /* Show           */ {kWindow, kWindow, false},
-    /* Open           */ {0, 0, true},
-    /* Drop           */ {kList | kPlaying, kList | kPlaying, false},
-    /* ListCommand    */ {kList | kPlaying, kList | kPlaying, false},
-    /* TreeCommand    */ {kTree | kList | kPlaying, kList | kPlaying, false},
-    /* TreeRescan     */ {kTree | kSettings, kTree, false},
-    /* SearchStart    */ {kSearch, kSearch, false},
-    /* SearchResult   */ {kList | kPlaying, kList, false},
-    /* TagSave        */ {kList | kTagFiles, kList | kTagFiles, false},
-    /* SettingsChange */ {kSettings | kList, kSettings | kList, false},
+    /* EndOfSong      */ {kList | kPlaying, kPlaying, false, true},
+    /* StationFailed  */ {kList | kPlaying, kPlaying, false, true},
+    /* Close          */ {0, 0, false, false},
+    /* PlayItem       */ {kList | kPlaying, kList | kPlaying, false, true},
+    /* AppendItem     */ {kList | kPlaying, kList | kPlaying, false, true},
+    /* Transport      */ {kList | kPlaying, kPlaying, false, true},
+    /* Show           */ {kWindow, kWindow, false, false},
+    /* Open           */ {0, 0, true, false},
+    /* Drop           */ {kList | kPlaying, kList | kPlaying, false, true},
+    /* ListCommand    */ {kList | kPlaying, kList | kPlaying, false, false},
+    /* TreeCommand    */ {kTree | kList | kPlaying, kList | kPlaying, false, false},
+    /* TreeRescan     */ {kTree | kSettings, kTree, false, false},
+    /* SearchStart    */ {kSearch, kSearch, false, false},
+    /* SearchResult   */ {kList | kPlaying, kList, false, false},
+    /* TagSave        */ {kList | kTagFiles, kList | kTagFiles, false, false},
+    /* SettingsChange */ {kSettings | kList, kSettings | kList, false, false},
 }};
 
 }  // namespace
@@ -100,10 +105,18 @@ Verdict Decide(WorkKind work, RequestKind request) {
 bool HeldBehind(RequestKind earlier, RequestKind later) {
   const Reach& first = kReach[static_cast<std::size_t>(earlier)];
   const Reach& second = kReach[static_cast<std::size_t>(later)];
+  if (earlier == RequestKind::Close) return false;
+  if (later == RequestKind::Close) return (first.changes & (kList | kPlaying)) != 0;
   return (first.changes & (second.reads | second.changes)) != 0 || (second.changes & first.reads) != 0;
 }
 
 bool OpensDialog(RequestKind request) { return kReach[static_cast<std::size_t>(request)].opensDialog; }
+
+bool Plays(RequestKind request) { return kReach[static_cast<std::size_t>(request)].plays; }
+
+bool HandsOver(RequestKind request) {
+  return request == RequestKind::PlayItem || request == RequestKind::AppendItem || request == RequestKind::Drop;
+}
 
 std::string_view WorkName(WorkKind work) { return kWorkNames[static_cast<std::size_t>(work)]; }
 std::string_view RequestName(RequestKind request) { return kRequestNames[static_cast<std::size_t>(request)]; }
@@ -172,9 +185,19 @@ void WorkGate::Run(RequestKind request, const Action& action) {
   if (action) action();
 }
 
-bool WorkGate::HeldByWaiting(RequestKind request, std::size_t count) const {
+std::vector<bool> WorkGate::Due() const {
+  std::vector<bool> due(waiting_.size());
+  for (std::size_t i = 0; i < waiting_.size(); ++i)
+    due[i] = Judge(waiting_[i].request) == Verdict::RunNow && !HeldByWaiting(waiting_[i].request, i, due);
+  return due;
+}
+
+bool WorkGate::HeldByWaiting(RequestKind request, std::size_t count, const std::vector<bool>& due) const {
+  // What plays keeps its turn only behind requests that run as soon as the
+  // queue drains; the others may wait for a whole scan.
+  const bool plays = Plays(request);
   for (std::size_t i = 0; i < count && i < waiting_.size(); ++i)
-    if (HeldBehind(waiting_[i].request, request)) return true;
+    if ((!plays || due[i]) && HeldBehind(waiting_[i].request, request)) return true;
   return false;
 }
 
@@ -186,11 +209,14 @@ bool WorkGate::CloseWaits() const {
 bool WorkGate::Admit(RequestKind request, Action action) {
   if (sealed_ || closing_) return false;
   if (OpensDialog(request) && CloseWaits()) return false;
+  // Behind a waiting close a hand-over would never run: its sender keeps it
+  // for the next player.
+  if (HandsOver(request) && CloseWaits() && !RunsNow(request)) return false;
   // A dialog still to open would hold the close once it runs.
   if (request == RequestKind::Close)
     std::erase_if(waiting_, [](const Pending& waiting) { return OpensDialog(waiting.request); });
   const Verdict verdict = Judge(request);
-  if (verdict == Verdict::RunNow && !HeldByWaiting(request, waiting_.size())) {
+  if (verdict == Verdict::RunNow && !HeldByWaiting(request, waiting_.size(), Due())) {
     Run(request, action);
     return true;
   }
@@ -208,9 +234,10 @@ void WorkGate::Drain() {
   bool ran = true;
   while (ran && !sealed_ && !closing_) {
     ran = false;
+    const std::vector<bool> due = Due();
     for (std::size_t i = 0; i < waiting_.size(); ++i) {
+      if (!due[i]) continue;
       const RequestKind request = waiting_[i].request;
-      if (Judge(request) != Verdict::RunNow || HeldByWaiting(request, i)) continue;
       Action action = std::move(waiting_[i].action);
       waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
       Run(request, action);
@@ -229,7 +256,7 @@ void WorkGate::Drain() {
 
 bool WorkGate::RunsNow(RequestKind request) const {
   if (sealed_ || closing_ || (OpensDialog(request) && CloseWaits())) return false;
-  return Judge(request) == Verdict::RunNow && !HeldByWaiting(request, waiting_.size());
+  return Judge(request) == Verdict::RunNow && !HeldByWaiting(request, waiting_.size(), Due());
 }
 
 bool WorkGate::Running(WorkKind kind) const {

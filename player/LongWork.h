@@ -54,8 +54,16 @@ enum class Verdict { RunNow, Wait, EndThenRun };
 Verdict Decide(WorkKind work, RequestKind request);
 
 // Whether a request that may run now must still wait behind an earlier one
-// that waits: when either changes what the other acts on.
+// that waits: when either changes what the other acts on. A close waits
+// behind what changes the list or what plays, and holds up nothing.
 bool HeldBehind(RequestKind earlier, RequestKind later);
+// What plays (an end of song, a station failure, a switch, a hand-over, a
+// drop): held only behind waiting requests that are due to run, never
+// behind one that is itself held up.
+bool Plays(RequestKind request);
+// A file, folder or list handed over or dropped: a close never overtakes
+// it, and it is refused once it would have to wait behind a close.
+bool HandsOver(RequestKind request);
 // A request that opens a modal dialog: dropped once a close waits, since
 // the dialog would hold the close until the user answers.
 bool OpensDialog(RequestKind request);
@@ -91,8 +99,9 @@ class WorkGate {
   // Runs the action now when the table lets it and no earlier waiting
   // request holds it (HeldBehind), else keeps it for later (ending the
   // works that the table says end). Once a close waits, a request that
-  // opens a dialog is dropped; after a close has been let through, nothing
-  // more is taken. True when it ran now.
+  // opens a dialog is dropped, and so is a hand-over that cannot run at
+  // once; after a close has been let through, nothing more is taken. True
+  // when it ran now.
   bool Admit(RequestKind request, Action action);
   // Runs the waiting requests that may run now, each in its turn among
   // those it is held behind; the others keep waiting.
@@ -123,8 +132,11 @@ class WorkGate {
   // RunNow when every work allows it; else Wait, or EndThenRun when no work
   // makes it wait but some must end first.
   Verdict Judge(RequestKind request) const;
-  // Held behind one of the first `count` waiting requests.
-  bool HeldByWaiting(RequestKind request, std::size_t count) const;
+  // For each waiting request, whether it runs at the next drain: the table
+  // lets it and no earlier waiting request holds it.
+  std::vector<bool> Due() const;
+  // Held behind one of the first `count` waiting requests (`due` for them).
+  bool HeldByWaiting(RequestKind request, std::size_t count, const std::vector<bool>& due) const;
   bool CloseWaits() const;
   void EndWorksFor(RequestKind request);
   void Run(RequestKind request, const Action& action);

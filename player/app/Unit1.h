@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/HotKeyManager.h"
@@ -54,6 +55,9 @@ class TScrobbler;
 namespace player {
 
 class ArmedNextSong;
+// The file's last write time (0 when it cannot be had).
+std::uint64_t LastWriteTime(const std::string& path);
+
 class StationOpens;
 class Steps;
 class TFormInfoBulle;
@@ -463,9 +467,16 @@ class TForm1 : public forms::TForm {
   // What the run has written back: the end of the session writes what was
   // read, a close after it what was read since.
   bool SettingsSaved = false;
+  // Where the own list was as the start read it: kept at the close when the
+  // list of this run goes beside it.
+  PlaybackState StartPlayback;
+  // When the settings that could not be read were last written as the start
+  // found them: a later time is an options change written since.
+  std::uint64_t UnreadSettingsWritten = 0;
   bool OwnListSaved = false;
   bool TreeSaved = false;
   bool CloseAsked = false;     // the close waits for its turn at the gate
+  bool SessionEnded = false;   // the Windows session ends: nothing more is shown
   bool CloseAdmitted = false;  // the gate let the close through
 
   // Folder tree pieces.
@@ -551,6 +562,9 @@ class TForm1 : public forms::TForm {
   std::string OwnListTarget;  // where the own list is written
   std::string BesideOwnList();
   std::string LastBalloon;  // the text of the last tray balloon shown
+  static constexpr int kInfoBalloon = 1;
+  static constexpr std::uint16_t kNoticeBalloonMs = 5000;
+  void ShowTrayBalloon(std::string_view title, std::string_view text, int iconType, std::uint16_t timeoutMs);
   std::string IconFile;     // the window's icon file; empty: the program's own
   bool SkinApplied = false;
   forms::FontHandle ListFont;  // the list's font; replaced only after the list has the new one

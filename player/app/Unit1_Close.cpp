@@ -131,24 +131,29 @@ void TForm1::FormClose(forms::TComponent*, forms::CloseAction&) {
   // No end of song may reach the lists once they are gone.
   steps.Run([this] { DesactiveFichier(true); });
   for (auto* timer : {&TimerAffichage, &TimerAvancement, &TimerCheckVersion, &TimerCDDB}) timer->reset();
-  ClearEntries();
-  CurrentIndex = -1;
-  ShuffleHistory.clear();
   if (Scrobbler) {
     DeleteComponent(Scrobbler);
     Scrobbler = nullptr;
   }
   steps.Run([this] { HotKeyManager1->UnregisterAllHotKeys(); });
   steps.Run([this] { TrayIcon1->SetIconVisible(false); });
-  steps.Report();
+  // Said over the list as it was saved; nothing can change it any more. At
+  // the end of the session the process may end inside the answer: nothing
+  // is shown there.
+  if (!SessionEnded) steps.Report();
+  ClearEntries();
+  CurrentIndex = -1;
+  ShuffleHistory.clear();
 }
 
 // The end of the Windows session: the process may end as soon as this
 // returns, so what the start-up has read is saved now, a running import's
-// remaining entries with it, and where the list went is said. What frees
-// the lists waits, as any close does, until no work that uses them runs.
+// remaining entries with it, and the answer comes at once: no box waits
+// for the user inside it. What frees the lists waits, as any close does,
+// until no work that uses them runs.
 void TForm1::SaveOnSessionEnd() {
   if (Closed) return;
+  SessionEnded = true;
   bool canClose = false;
   FormCloseQuery(this, canClose);
   if (CloseAdmitted) FormCloseQuery(this, canClose);
@@ -160,18 +165,30 @@ void TForm1::SaveOnSessionEnd() {
   }
   Steps steps;
   SaveState(steps);
-  steps.Report();
 }
 
 void TForm1::SaveCloseSettings(const ListToSave& list) {
-  if (SettingsRead == FileRead::Unreadable)
-    throw Notice("\"" + IniFileName + "\" could not be read when the player started and is left as it is.\r\n" +
-                 "The settings of this run were not saved.");
+  if (SettingsRead == FileRead::Unreadable) {
+    const std::string unread = "\"" + IniFileName + "\" could not be read when the player started";
+    // The options window writes what the user changes there, whatever the
+    // start read: said as it is.
+    if (LastWriteTime(IniFileName) != UnreadSettingsWritten)
+      throw Notice(unread + ".\r\nThe options changed since in the options window were written to it; the other "
+                            "settings of this run were not saved.");
+    throw Notice(unread + " and is left as it is.\r\nThe settings of this run were not saved.");
+  }
   CloseSettings settings;
   settings.Playback.Volume = static_cast<std::int32_t>(ProgressBar2->Position());
   settings.Playback.CurrentIndex = list.Current;
-  // Where the song was counts only while it stays the current one.
-  if (list.SameCurrent) {
+  if (OwnListRead == FileRead::Unreadable) {
+    // The list of this run went beside the one the next start reads: where
+    // that one was stays as it was read.
+    settings.Playback.CurrentIndex = StartPlayback.CurrentIndex;
+    settings.Playback.Position = StartPlayback.Position;
+    settings.Playback.LengthBytes = StartPlayback.LengthBytes;
+    settings.Playback.LengthSeconds = StartPlayback.LengthSeconds;
+  } else if (list.SameCurrent) {
+    // Where the song was counts only while it stays the current one.
     settings.Playback.Position = ProgressBar1->Position();
     settings.Playback.LengthBytes = ProgressBar1->Max();
     settings.Playback.LengthSeconds = LengthSeconds;

@@ -176,9 +176,11 @@ void TForm1::TreatFolder(const std::string& path, bool append, bool recurse) {
 
 void TForm1::PlayFolder(const std::string& folder, bool recurse) {
   std::vector<std::string> files = GatherFolderFiles(folder, recurse, SupportedExtensions);
-  // The list is cleared only for files that take its place.
+  // The list is cleared only for files that take its place. Why nothing
+  // changed is said whatever the window shows, as information, not beside
+  // the current song's cover.
   if (files.empty()) {
-    ShowBubbleIfHidden("Sorivanel\r\n" + LangMessage(22));
+    ShowTrayBalloon("Sorivanel", LangMessage(22), kInfoBalloon, kNoticeBalloonMs);
     return;
   }
   ClearEntries();

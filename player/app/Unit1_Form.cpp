@@ -174,8 +174,7 @@ TForm1::TForm1(forms::TComponent* owner) : TForm(owner, "TForm1"), Keys(std::mak
   // hidden.
   Volume.MainWindowVisible = [this] { return FormShown; };
   Volume.ShowBalloon = [this](std::string_view Title, std::string_view Text, int IconType, std::uint16_t TimeoutMs) {
-    LastBalloon = std::string(Text);
-    TrayIcon1->ShowBalloon(Title, Text, IconType, TimeoutMs);
+    ShowTrayBalloon(Title, Text, IconType, TimeoutMs);
   };
 
   HotKeyManager1 = New<desktop::THotKeyManager>(this, "HotKeyManager1");
@@ -334,6 +333,11 @@ void TForm1::ShowModuleName(HSONOCHANNEL channel) {
 void TForm1::SetBubbleText(const std::string& caption) {
   FormInfoBulle->SetCaption(caption);
   TrayIcon1->SetHint("Sorivanel\r\n" + caption);
+}
+
+void TForm1::ShowTrayBalloon(std::string_view title, std::string_view text, int iconType, std::uint16_t timeoutMs) {
+  LastBalloon = std::string(text);
+  TrayIcon1->ShowBalloon(title, text, iconType, timeoutMs);
 }
 
 void TForm1::ShowBubbleIfHidden(const std::string& text) {

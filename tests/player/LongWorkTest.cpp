@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,11 @@ TEST(LongWork, TheWaitingRuleRows) {
       {Open, EndOfSong, false}, {Open, Transport, false}, {Open, StationFailed, false}, {Open, Drop, false},
       {TreeRescan, EndOfSong, false}, {TreeRescan, Drop, false}, {TreeRescan, Transport, false},
       {TreeRescan, PlayItem, false}, {SearchStart, EndOfSong, false}, {SearchStart, Transport, false},
-      // A show waits behind no other request; a close holds up nothing.
+      // A show waits behind no other request; a close holds up nothing, and
+      // never overtakes what changes the list or what plays.
       {PlayItem, Show, false}, {SettingsChange, Show, false}, {Close, EndOfSong, false}, {Close, PlayItem, false},
+      {PlayItem, Close, true}, {AppendItem, Close, true}, {Drop, Close, true}, {EndOfSong, Close, true},
+      {SettingsChange, Close, true}, {TreeRescan, Close, false}, {Show, Close, false}, {SearchStart, Close, false},
       // What changes the list or what plays keeps its order with whatever
       // acts on them.
       {PlayItem, EndOfSong, true}, {Drop, Transport, true}, {ListCommand, EndOfSong, true},
@@ -105,10 +110,11 @@ TEST(LongWork, TheWaitingRuleRows) {
     // A show keeps its order with other shows (each may toggle) only.
     EXPECT_EQ(HeldBehind(earlier, Show), earlier == Show) << RequestName(earlier);
     EXPECT_FALSE(HeldBehind(Close, earlier)) << RequestName(earlier);
-    // The rule is symmetric: which came first only says who runs first.
+    // Past the close, the rule is symmetric: which came first only says
+    // who runs first.
     for (std::size_t l = 0; l < kRequestKinds; ++l) {
       const auto later = static_cast<RequestKind>(l);
-      EXPECT_EQ(HeldBehind(earlier, later), HeldBehind(later, earlier));
+      if (earlier != Close && later != Close) EXPECT_EQ(HeldBehind(earlier, later), HeldBehind(later, earlier));
     }
     EXPECT_EQ(OpensDialog(earlier), earlier == Open) << RequestName(earlier);
   }
@@ -157,14 +163,19 @@ TEST(LongWork, WhatPlaysGoesOnPastRequestsThatChangeNothingOfIt) {
     }
     EXPECT_FALSE(gate.Admit(EndOfSong, note("end 2")));
     EXPECT_EQ((std::vector<std::string>{"drop", "end", "drop 2", "end 2"}), ran);
-    // A tree command that plays a folder waits for the scan, and what plays
-    // next waits behind it.
+    // A tree command that plays a folder waits for the scan; a switch the
+    // scan does not hold goes on past it, and so does a song end past a
+    // skin change that waits behind the rescan.
     EXPECT_FALSE(gate.Admit(TreeCommand, note("play a folder")));
-    EXPECT_FALSE(gate.Admit(Transport, note("next")));
+    EXPECT_TRUE(gate.Admit(Transport, note("next")));
+    EXPECT_FALSE(gate.Admit(SettingsChange, note("skin")));
+    EXPECT_TRUE(gate.Admit(EndOfSong, note("end 3")));
     EXPECT_EQ(gate.Waiting(), 3u);
   }
   gate.Drain();
-  EXPECT_EQ((std::vector<std::string>{"drop", "end", "drop 2", "end 2", "rescan", "play a folder", "next"}), ran);
+  EXPECT_EQ(
+      (std::vector<std::string>{"drop", "end", "drop 2", "end 2", "next", "end 3", "rescan", "play a folder", "skin"}),
+      ran);
 }
 
 // An open that has not shown its dialog when a close comes is dropped, and
@@ -292,6 +303,84 @@ TEST(LongWork, ACloseEndsTheWorkThatItMayEndAndThenNothingMoreIsTaken) {
   sealed.Seal();
   EXPECT_FALSE(sealed.Admit(Show, note("sealed")));
   EXPECT_EQ(ran.size(), 3u);
+}
+
+// Random sequences of works starting and ending, requests and drains (the
+// window's posted drain comes whenever it comes), checked against the rule:
+// - nothing runs while a work the table names for it is under way;
+// - what plays runs at once, or at the next drain, whenever the works under
+//   way let it: no waiting request holds it for longer;
+// - a hand-over that is taken runs before the close, in the order taken,
+//   and one the close would never let run is refused;
+// - once every work has ended and the queue drained, nothing is left.
+TEST(LongWork, RandomSequencesKeepTheWaitingRule) {
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](unsigned count) { return static_cast<unsigned>(random() % count); };
+    WorkGate gate;
+    std::vector<std::unique_ptr<WorkGate::Scope>> scopes;
+    std::vector<WorkKind> works;
+    std::vector<int> handOversTaken, handOversRan;
+    std::vector<bool> ran;
+    bool closeWaits = false, closed = false;
+    std::string trace;
+    const auto allows = [&](RequestKind request) {
+      for (const WorkKind work : works)
+        if (Decide(work, request) != Verdict::RunNow) return false;
+      return true;
+    };
+    for (int step = 0; step < 80 && !closed; ++step) {
+      const unsigned what = pick(10);
+      if (what < 2 && works.size() < 4) {
+        const auto kind = static_cast<WorkKind>(pick(kWorkKinds));
+        trace += " +" + std::string(WorkName(kind));
+        scopes.push_back(std::make_unique<WorkGate::Scope>(gate, kind));
+        works.push_back(kind);
+      } else if (what < 4 && !works.empty()) {
+        const std::size_t at = pick(static_cast<unsigned>(works.size()));
+        trace += " -" + std::string(WorkName(works[at]));
+        scopes.erase(scopes.begin() + static_cast<std::ptrdiff_t>(at));
+        works.erase(works.begin() + static_cast<std::ptrdiff_t>(at));
+      } else if (what < 5) {
+        trace += " drain";
+        gate.Drain();
+      } else {
+        auto request = static_cast<RequestKind>(pick(kRequestKinds));
+        if (request == Close && closeWaits) request = Show;
+        trace += " " + std::string(RequestName(request));
+        const int id = static_cast<int>(ran.size());
+        ran.push_back(false);
+        const bool refused = closeWaits && (HandsOver(request) || OpensDialog(request)) && !gate.RunsNow(request);
+        if (HandsOver(request) && !refused) handOversTaken.push_back(id);
+        const bool mayPlayNow = Plays(request) && allows(request);
+        gate.Admit(request, [&, request, id] {
+          SCOPED_TRACE("seed " + std::to_string(seed) + ":" + trace);
+          EXPECT_TRUE(allows(request)) << RequestName(request) << " ran inside a work that holds it";
+          ran[static_cast<std::size_t>(id)] = true;
+          if (HandsOver(request)) handOversRan.push_back(id);
+          if (request == Close) {
+            closed = true;
+            EXPECT_EQ(handOversRan, handOversTaken) << "the close overtook a hand-over";
+          }
+        });
+        if (request == Close) closeWaits = !closed;
+        // Only a close that came first and runs meanwhile may take its turn.
+        if (mayPlayNow && !refused) {
+          gate.Drain();
+          EXPECT_TRUE(ran[static_cast<std::size_t>(id)] || closed)
+              << "seed " << seed << ":" << trace << ": held behind a waiting request";
+        }
+        if (refused) EXPECT_FALSE(ran[static_cast<std::size_t>(id)]) << "seed " << seed << ":" << trace;
+      }
+    }
+    scopes.clear();
+    works.clear();
+    gate.Drain();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ":" + trace);
+    EXPECT_EQ(gate.Waiting(), 0u);
+    EXPECT_EQ(handOversRan, handOversTaken);
+    if (closeWaits) EXPECT_TRUE(closed) << "the close never ran";
+  }
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 // The start and the close when the own playlist cannot be read or written:
 // the player always finishes starting, always ends, and never overwrites a
 // list it could not read.
+#include <functional>
 #include <tuple>
 #include <vector>
 
-#include "tests/player/app/PlayerTestSupport.h"
+#include "tests/player/app/OptionsTestSupport.h"
 #include "tests/support/ScreenPicture.h"
 
 namespace playertest {
 namespace {
 
-using Closing = PlayerProgram;
+using Closing = OptionsWindow;
 
 // Held open without sharing, as another program may hold it.
 HANDLE LockFile(const std::filesystem::path& path) {
@@ -33,8 +34,8 @@ struct ShownBox {
 };
 
 // Waits for the player's next box, keeps its picture in the build folder,
-// reads it and answers it.
-ShownBox AnswerNextBox(DWORD processId, const std::string& png) {
+// reads it, runs `whileShown` and answers it.
+ShownBox AnswerNextBox(DWORD processId, const std::string& png, const std::function<void()>& whileShown = {}) {
   ShownBox shown;
   const HWND box = svtest::WaitForWindow("#32770", "", 30000, processId);
   if (!box) return shown;
@@ -55,6 +56,7 @@ ShownBox AnswerNextBox(DWORD processId, const std::string& png) {
       shown.blueIcon |= blue > red + 80;
       shown.redIcon |= red > blue + 80;
     }
+  if (whileShown) whileShown();
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   svtest::WaitUntil([&] { return !IsWindow(box); }, 20000);
   return shown;
@@ -126,7 +128,7 @@ TEST_F(Closing, WhatIsHandedOverDuringTheCloseGoesToTheNextPlayer) {
 
 TEST_F(Closing, AnUnreadableListIsReportedAndAListMadeMeanwhileIsNotLost) {
   const std::string list = "#EXTM3U\r\na.wav\r\n";
-  Prepare("[LECT]\r\nIndex=0\r\n", list);
+  Prepare("[LECT]\r\nIndex=0\r\nPosition=1234\r\nLengthB=99999\r\nLengthT=12.5\r\n", list);
   Place("a.wav");
   const std::string b = Place("b.wav");
   HANDLE lock = LockFile(folder / "Sorivanel.m3u");
@@ -161,6 +163,11 @@ TEST_F(Closing, AnUnreadableListIsReportedAndAListMadeMeanwhileIsNotLost) {
   const std::string beside = folder.Read("Sorivanel (2).m3u").value_or("");
   EXPECT_EQ(beside.rfind("#EXTM3U\r\n", 0), 0u) << beside;
   EXPECT_NE(beside.find("\r\nb.wav\r\n"), std::string::npos) << beside;
+  // The next start reads the kept list: where it was stays as it was.
+  EXPECT_EQ(Settings().ReadInteger("LECT", "Index", 99), 0);
+  EXPECT_EQ(Settings().ReadString("LECT", "Position", ""), "1234");
+  EXPECT_EQ(Settings().ReadString("LECT", "LengthB", ""), "99999");
+  EXPECT_EQ(Settings().ReadString("LECT", "LengthT", ""), "12.5");
 
   // Started with a file, as a double click in the file manager does, and
   // released before the close: the list the player could not read is still
@@ -180,14 +187,14 @@ TEST_F(Closing, AnUnreadableListIsReportedAndAListMadeMeanwhileIsNotLost) {
   EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), list);
   EXPECT_NE(folder.Read("Sorivanel (3).m3u").value_or("").find("\r\nb.wav\r\n"), std::string::npos);
 
-  // The same at the end of the Windows session: saved beside at once, and
-  // said.
+  // The same at the end of the Windows session: saved beside at once; the
+  // answer comes without a box, since the process may end inside it.
   startHeldWith(b);
   svtest::SendTo(mainWindow, WM_QUERYENDSESSION, 0, 0);
   svtest::SendTo(mainWindow, WM_ENDSESSION, TRUE, 0);
-  ASSERT_TRUE(watcher->WaitForBoxes(2, 30000)) << "the end of the session did not say where the list went";
-  EXPECT_NE(watcher->Seen()[1].text.find("Sorivanel (4).m3u"), std::string::npos) << watcher->Seen()[1].text;
+  EXPECT_NE(folder.Read("Sorivanel (4).m3u").value_or("").find("\r\nb.wav\r\n"), std::string::npos);
   ASSERT_TRUE(player->WaitForExit(30000));
+  EXPECT_EQ(watcher->Seen().size(), 1u) << "a box at the end of the session";
   EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), list);
   EXPECT_NE(folder.Read("Sorivanel (4).m3u").value_or("").find("\r\nb.wav\r\n"), std::string::npos);
 }
@@ -297,20 +304,45 @@ void ExpectOwnSettingsKept(const sv::IniFile& ini) {
   EXPECT_NE(ini.ReadString("DATA", "Langue", ""), "");
 }
 
-// A file handed over while a close waits for the start-up would never run
+// A file taken during the start-up runs before a quit that came after it;
+// a file handed over while a close waits for the start-up would never run
 // there: the player leaves it to its start, which becomes the next player.
 TEST_F(Closing, AFileHandedOverWhileTheCloseWaitsGoesToTheNextPlayer) {
   Prepare("ReglageVolumeGlobal=0\r\n[SOUND_DEVICE]\r\nDEVICE=99\r\n", kOwnList);
   Place("a.wav");
   Place("b.wav");
   const std::string c = Place("a.wav", "c.wav");
-  player = Launch();
   // The start-up stops at the audio library's box; the quit waits for it.
   const auto deviceBox = [&] { return svtest::WaitForWindow("#32770", "Sono initialize problem", 30000, player->Id()); };
-  const HWND box = deviceBox();
+  const auto startHeld = [&] {
+    player = Launch();
+    const HWND held = deviceBox();
+    appWindow = player->WaitForWindow("TApplication", "Sorivanel", 20000);
+    mainWindow = player->WaitForWindow("TForm1", "", 20000);
+    return held;
+  };
+  // A song then a quit, in that order, while the start-up waits; taken
+  // inside an answer to a state request, where the player treats only sent
+  // messages: the quit's close request is queued behind the box's end, so
+  // it comes once the start-up has ended, before the song's turn.
+  HWND box = startHeld();
   ASSERT_NE(box, nullptr);
-  appWindow = player->WaitForWindow("TApplication", "Sorivanel", 20000);
-  mainWindow = player->WaitForWindow("TForm1", "", 20000);
+  bool handed = false;
+  PollState(
+      [&](const std::string&) {
+        if (handed) return;
+        handed = true;
+        EXPECT_EQ(SecondEnded({c}), 0u);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(SecondEnded({"/quit"}), 0u);
+      },
+      [&] { return handed; });
+  ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
+  EXPECT_EQ(SavedEntries(), (std::vector<std::string>{"a.wav", "b.wav", "c.wav"}));
+  folder.Write("Sorivanel.m3u", kOwnList);
+
+  box = startHeld();
+  ASSERT_NE(box, nullptr);
   EXPECT_EQ(SecondEnded({"/quit"}), 0u);
   ASSERT_TRUE(WaitFor("Held", "1"));
   auto next = Launch({c});
@@ -385,29 +417,65 @@ TEST_F(Closing, SettingsAndAListHeldAtTheStartAreLeftAsTheyAreAndThatIsSaid) {
   EXPECT_EQ(Value("Entries"), "0");
   watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id());
   // Both files can be read now; what this run made still never replaces
-  // them.
+  // them. An option changed in the options window is written at once.
+  OpenOptions();
+  Click("CheckNouvelleVersion");
+  CloseOptions();
+  EXPECT_EQ(Settings().ReadInteger("DATA", "CheckNouvelleVersion", 0), 1);
   EXPECT_EQ(Second({b}), 0u);
   ASSERT_TRUE(WaitFor("Entries", "1"));
+  EXPECT_EQ(Second({"/show"}), 0u);
+  ASSERT_TRUE(WaitFor("FormShown", "1"));
   watcher.reset();
   EXPECT_EQ(SecondEnded({"/quit"}), 0u);
-  const ShownBox close = AnswerNextBox(player->Id(), "closing-held-at-close");
-  EXPECT_NE(close.text.find("Sorivanel.ini\" could not be read when the player started"), std::string::npos)
+  // The box shows over the list as it was saved.
+  const HWND listBox = svtest::FindChildByName(mainWindow, "ListBox1");
+  LRESULT shownEntries = -1;
+  const ShownBox close = AnswerNextBox(player->Id(), "closing-held-at-close", [&] {
+    shownEntries = svtest::SendTo(listBox, LB_GETCOUNT).value_or(-1);
+    RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    svtest::SendTo(mainWindow, WM_NULL);
+    svtest::SaveScreenPng(mainWindow, svtest::BuiltFile("tests/player/app") / "closing-list-under-the-box.png");
+  });
+  EXPECT_EQ(shownEntries, 1);
+  EXPECT_NE(close.text.find("Sorivanel.ini\" could not be read when the player started.\r\n"), std::string::npos)
       << close.text;
-  EXPECT_NE(close.text.find("not saved"), std::string::npos) << close.text;
+  EXPECT_NE(close.text.find("options changed since in the options window were written to it; the other settings of "
+                            "this run were not saved."),
+            std::string::npos)
+      << close.text;
   EXPECT_NE(close.text.find("saved as \"" + PathOf("Sorivanel (2).m3u") + "\""), std::string::npos) << close.text;
-  // Each sentence on its own line.
-  EXPECT_NE(close.text.find("as it is.\r\n"), std::string::npos) << close.text;
   EXPECT_TRUE(close.blueIcon && !close.redIcon) << "not the information icon";
   watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id());
   ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
   EXPECT_EQ(player->ExitCode().value_or(1), 0u);
-  EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), settings);
+  // Only the option changed.
+  auto written = settings;
+  written.replace(written.find("CheckNouvelleVersion=0"), 22, "CheckNouvelleVersion=1");
+  EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), written);
   EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), kOwnList);
   EXPECT_NE(folder.Read("Sorivanel (2).m3u").value_or("").find("\r\nnew.wav\r\n"), std::string::npos);
+
+  // The end of the session with the settings held at the start: the files
+  // are written and the answer comes at once, with no box inside it.
+  heldSettings = LockFile(folder / "Sorivanel.ini");
+  ASSERT_NE(heldSettings, INVALID_HANDLE_VALUE);
+  Start({}, true);
+  ASSERT_TRUE(watcher->WaitForBoxes(1, 30000));
+  CloseHandle(heldSettings);
+  EXPECT_EQ(Second({b}), 0u);
+  std::filesystem::remove(folder / "Sorivanel.m3u");
+  EXPECT_EQ(svtest::SendTo(mainWindow, WM_QUERYENDSESSION, 0, 0), 1);
+  EXPECT_TRUE(svtest::SendTo(mainWindow, WM_ENDSESSION, TRUE, 0).has_value()) << "no answer";
+  EXPECT_NE(folder.Read("Sorivanel.m3u").value_or("").find("\r\nnew.wav\r\n"), std::string::npos);
+  ASSERT_TRUE(player->WaitForExit(30000)) << "the player did not end";
+  EXPECT_EQ(watcher->Seen().size(), 1u) << "a box at the end of the session";
+  EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), written);
 }
 
 TEST_F(Closing, AFolderWithNothingToPlayLeavesTheListAsItIs) {
-  Prepare("ReglageVolumeGlobal=0\r\n[LECT]\r\nVolume=27\r\nIndex=1\r\n", kOwnList);
+  // The bubble is off: the tray still says it.
+  Prepare("ReglageVolumeGlobal=0\r\nAfficherBallon=0\r\n[LECT]\r\nVolume=27\r\nIndex=1\r\n", kOwnList);
   Place("a.wav");
   Place("b.wav");
   const std::filesystem::path empty = folder / "nothing";
@@ -418,9 +486,10 @@ TEST_F(Closing, AFolderWithNothingToPlayLeavesTheListAsItIs) {
   Start({svtest::PathToUtf8(empty)});
   EXPECT_EQ(Value("Entries"), "2");
   EXPECT_EQ(Value("CurrentIndex"), "1");
-  // The bubble says why nothing changed (the built-in text: the player's
-  // folder has no language files).
-  EXPECT_EQ(FormState("FormInfoBulle")["Text"], "Sorivanel\\r\\nCe dossier ne contient rien à lire");
+  // The tray's balloon says why nothing changed (the built-in text: the
+  // player's folder has no language files), with no song's cover.
+  EXPECT_EQ(Value("LastBalloon"), "Ce dossier ne contient rien à lire");
+  EXPECT_EQ(FormState("FormInfoBulle")["Visible"], "0");
   EXPECT_EQ(Second({svtest::PathToUtf8(empty)}), 0u);
   EXPECT_EQ(Value("Entries"), "2");
   EXPECT_EQ(Value("Entry0"), PathOf("a.wav"));

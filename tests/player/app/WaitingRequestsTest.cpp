@@ -85,8 +85,9 @@ TEST_F(WaitingRequests, TheNextSongPlaysWhileTheOpenDialogShowsAndASecondOpenWai
 }
 
 // During the scan of a base folder of many folders: F5 (a rescan, which
-// waits for the scan), then a dropped file, the play switch and the end of
-// a 1 s song. The drop and the song change go past the waiting rescan.
+// waits for the scan), a skin switch (which waits behind the rescan: the
+// rescan reads the settings), then a dropped file, the play switch and the
+// end of a 1 s song. The drop and the song change go past both.
 TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
   const std::filesystem::path wide = folder / "wide";
   for (int i = 0; i < 12000; ++i) std::filesystem::create_directories(wide / ("f" + std::to_string(i)));
@@ -96,6 +97,8 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
   Place("long.wav", "b.wav");
   Place("long.wav", "c.wav");
   const std::string dropped = Place("long.wav", "dropped.wav");
+  std::filesystem::create_directories(folder / "skin/dark");
+  folder.Write("skin/dark/skin.ini", "[Skin]\r\n");
   Start();
   svtest::ProgramUnderTest show(program, {"/show"});
   // Each step is made inside the answer to a state request that finds the
@@ -113,6 +116,7 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
       PostMessageW(TreeWindow(), WM_KEYDOWN, VK_F5, 0);
     } else if (step == 1 && Contains(work, "TreeScan") && reply.find("Held=1") != std::string::npos) {
       step = 2;
+      EXPECT_EQ(SecondEnded({"/skin:dark"}), 0u);
       auto answer = client.Request(appWindow, {"drop", "Form1", "", dropped});
       EXPECT_TRUE(answer && answer->ok);
       answer = client.Request(appWindow, {"click", "Form1", "SpdBtnPlay"});
@@ -131,18 +135,19 @@ TEST_F(WaitingRequests, TheNextSongPlaysDuringATreeScanWhileARescanWaits) {
   const bool caught = PollState(onReply, [&] { return step == 4 || !player->Running(); }, 180000);
   ASSERT_TRUE(caught && step == 4) << "step " << step;
   // The next song plays while the first scan still runs and the rescan
-  // still waits for it.
+  // and the skin switch still wait for it.
   EXPECT_NE(afterSongEnd.find("Work=TreeScan"), std::string::npos) << afterSongEnd;
-  EXPECT_NE(afterSongEnd.find("Held=1"), std::string::npos) << afterSongEnd;
+  EXPECT_NE(afterSongEnd.find("Held=2"), std::string::npos) << afterSongEnd;
   EXPECT_NE(afterSongEnd.find("Entries=4"), std::string::npos) << afterSongEnd;
   EXPECT_TRUE(WaitFor("Playing", "1"));
-  // The rescan runs once the scan has ended.
+  // The rescan runs once the scan has ended, then the switch.
   ASSERT_TRUE(WaitFor("Held", "0", 180000));
   ASSERT_TRUE(WaitFor("TreeComplete", "1", 180000));
   Quit();
   EXPECT_EQ(SavedEntries(), (std::vector<std::string>{"a.wav", "b.wav", "c.wav", "dropped.wav"}));
   EXPECT_EQ(Settings().ReadInteger("LECT", "Volume", 0), 27);
   EXPECT_GE(Settings().ReadInteger("LECT", "Index", 0), 1);
+  EXPECT_EQ(Settings().ReadString("DATA", "Skin", ""), "dark");
 }
 
 // A 20,000-entry list handed over; during its import the open command
