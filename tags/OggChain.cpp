@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/OggCrc.h"
 #include "base/OggPageWalk.h"
 #include "tags/APETag.h"
 #include "tags/Bytes.h"
@@ -190,14 +191,13 @@ void ScanTail(std::string_view bytes, std::uint64_t base, const OggStart& start,
     OggPage page;
     if (!ParseOggPageHeader(at, page)) continue;
     if (page.HeaderSize() + page.BodySize() > at.size()) continue;  // cut short by the end
-    const std::string_view body = at.substr(page.HeaderSize(), page.BodySize());
     // The checksum is worked out only for a page that would count, since
     // "OggS" may stand inside audio data.
     const auto holds = [&] {
       const std::uint64_t length = page.HeaderSize() + page.BodySize();
       if (length > budget) return false;
       budget -= length;
-      return OggPageCrcValid(page, body);
+      return sv::OggPageCrc(reinterpret_cast<const std::uint8_t*>(at.data()), length) == page.crc;
     };
     if (!tail.found) {
       if (OggPageHasPosition(page) && holds()) {
