@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/OggCrc.h"
+#include "base/OggPageWalk.h"
 #include "tags/APETag.h"
 #include "tags/Bytes.h"
 #include "tags/HeadCachedFile.h"
@@ -189,14 +191,13 @@ void ScanTail(std::string_view bytes, std::uint64_t base, const OggStart& start,
     OggPage page;
     if (!ParseOggPageHeader(at, page)) continue;
     if (page.HeaderSize() + page.BodySize() > at.size()) continue;  // cut short by the end
-    const std::string_view body = at.substr(page.HeaderSize(), page.BodySize());
     // The checksum is worked out only for a page that would count, since
     // "OggS" may stand inside audio data.
     const auto holds = [&] {
       const std::uint64_t length = page.HeaderSize() + page.BodySize();
       if (length > budget) return false;
       budget -= length;
-      return OggPageCrcValid(page, body);
+      return sv::OggPageCrc(reinterpret_cast<const std::uint8_t*>(at.data()), length) == page.crc;
     };
     if (!tail.found) {
       if (OggPageHasPosition(page) && holds()) {
@@ -327,29 +328,40 @@ TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uin
     chain.seconds += link->Seconds();
     if (chain.id.empty()) chain.id = link->Id();
   };
-  // What pages that fail their checksum may cost the walk: about the file
-  // again.
-  OggPageScanner scanner(file, size, size - std::min(offset, size) + kCrcBudget);
-  for (std::uint64_t pos = offset;;) {
-    OggPage page;
-    std::string_view body;
-    const TagStatus read = scanner.Next(pos, size, page, body);
-    if (read == TagStatus::IoError) return read;
-    if (read != TagStatus::Ok) break;
-    pos = page.End();
-    const bool first = (page.flags & kOggFirstPage) != 0;
-    if (!first && (!link || page.serial != link->Serial() || link->Ended())) continue;
+  // Pages are found as the decoder finds them, each byte read once.
+  std::uint64_t next = std::min(offset, size);
+  bool failed = false;
+  sv::OggPageWalk walk(static_cast<std::int64_t>(next), [&](std::uint8_t* buffer, std::size_t count) -> std::size_t {
+    std::size_t got = 0;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - next));
+    if (want == 0) return 0;
+    if (!file.ReadAt(next, buffer, want, got)) {
+      failed = true;
+      return 0;
+    }
+    next += got;
+    return got;
+  });
+  for (sv::OggPageSpan span; walk.Next(&span);) {
+    const std::string_view bytes(reinterpret_cast<const char*>(span.bytes), span.size);
+    const bool first = span.Begins();
+    if (!first && (!link || span.Serial() != link->Serial() || link->Ended())) continue;
+    const std::string_view body = bytes.substr(span.headerSize);
     if (first) {
       if (body.compare(0, kHeaderMagic, "\x01vorbis", kHeaderMagic) != 0) continue;
       close();
-      link.emplace(page.serial);
+      link.emplace(span.Serial());
     }
+    OggPage page;
+    ParseOggPageHeader(bytes, page);
+    page.offset = static_cast<std::uint64_t>(span.offset);
     if (link->NeedsBodies()) {
       link->Feed(page, body);
     } else {
       link->Follow(page);
     }
   }
+  if (failed) return TagStatus::IoError;
   close();
   return TagStatus::Ok;
 }

@@ -86,11 +86,12 @@ struct OggChainLength {
 // header, whether or not it keeps the serial of the link before; it lasts
 // from the position its first sample carries to its last granule position,
 // at its own rate, and ends at its end-of-stream page: pages of its serial
-// after that are no audio. Only pages whose checksum holds are taken, as
-// OggPageScanner finds them: a link whose audio pages are all damaged plays
-// nothing, and costs the walk its bytes, so that the links after it still
-// count. Pages of other streams are passed over. Memory stays bounded by
-// the largest header kept, whatever the number of links.
+// after that are no audio. Only pages whose checksum holds are taken, found
+// as the decoder finds them: a link whose audio pages are all damaged plays
+// nothing, and bytes that are no page (false headers included) cost the walk
+// what they cross, so that the links after them still count. Pages of other
+// streams are passed over. Memory stays bounded by the largest header kept,
+// whatever the number of links.
 TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uint64_t size, OggChainLength& chain);
 
 }  // namespace sv::tags

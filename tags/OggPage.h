@@ -61,38 +61,6 @@ TagStatus ReadOggPageBody(RandomAccessFile& file, const OggPage& page, std::stri
 // True when the page's stored checksum matches its header and body.
 bool OggPageCrcValid(const OggPage& page, std::string_view body);
 
-// Walks forward through a file's pages, reading each byte about once:
-// bytes that are no page, and pages that fail their checksum (a page cut
-// short, whose header claims bytes of what follows, or a damaged one), are
-// passed over up to the next page whose checksum holds, as a decoder
-// resynchronises. Working out a checksum that fails costs the bytes it
-// covers out of `budget`, so that a damaged page costs what it crosses and
-// false headers close together inside each other's claims cost a bounded
-// amount; once the budget is spent, nothing more is found. The places
-// asked for must not go back.
-class OggPageScanner {
- public:
-  OggPageScanner(RandomAccessFile& file, std::uint64_t size, std::uint64_t budget)
-      : file_(file), size_(size), budget_(budget) {}
-
-  // The first page that starts at or after `offset`, and within `reach`
-  // bytes of it, whose checksum holds; its body stays valid until the next
-  // call. Malformed when there is none.
-  TagStatus Next(std::uint64_t offset, std::uint64_t reach, OggPage& page, std::string_view& body);
-
- private:
-  // Holds the bytes from `at` to `at` + `count` (fewer at the end of the
-  // file), keeping those already held from `at` on.
-  bool Hold(std::uint64_t at, std::size_t count);
-  std::string_view Held(std::uint64_t at) const;
-
-  RandomAccessFile& file_;
-  std::uint64_t size_;
-  std::uint64_t budget_;
-  std::string held_;
-  std::uint64_t heldAt_ = 0;
-};
-
 // One packet reassembled from consecutive pages of one stream.
 struct OggPacket {
   std::string bytes;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/OggCrc.h"
+
 namespace sono {
 namespace {
 
@@ -183,7 +185,7 @@ void SetSerial(std::vector<uint8_t>& page, uint32_t serial) {
 }
 
 void Reseal(std::vector<uint8_t>& page) {
-  const uint32_t sum = OggChecksum(page.data(), page.size());
+  const uint32_t sum = sv::OggPageCrc(page.data(), page.size());
   for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(sum >> (8 * i));
 }
 

@@ -1,64 +1,27 @@
 #pragma once
-// The pages of an Ogg stream, read forward once. Whatever lies between pages
-// (zeros, random bytes, a damaged or cut page, a header that only looks like
-// one) is passed over, and every byte costs about the same however such
-// things overlap: the checksum of a candidate page is worked out from sums
-// kept over the bytes, not by reading its bytes again.
+// The pages of an Ogg stream read from a byte source, as the title read
+// finds them too.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "base/OggPageWalk.h"
 #include "sono/core/ByteSource.h"
 
 namespace sono {
 
-// A page whose checksum holds. Its bytes stay valid until the next page is
-// asked for.
-struct OggPage {
-  int64_t offset = 0;  // in the source
-  uint8_t* bytes = nullptr;
-  size_t headerSize = 0;
-  size_t size = 0;  // header and body
-
-  uint32_t Serial() const;
-  uint32_t Sequence() const;
-  int64_t Granule() const;  // -1: no packet ends on it
-  bool Begins() const { return (bytes[5] & 2) != 0; }
-  bool Ends() const { return (bytes[5] & 4) != 0; }
-  int Segments() const { return bytes[26]; }
-  const uint8_t* Body() const { return bytes + headerSize; }
-  size_t BodySize() const { return size - headerSize; }
-  int64_t End() const { return offset + static_cast<int64_t>(size); }
-};
-
-// The checksum a page's header must carry, over its bytes with the checksum
-// field taken as zero.
-uint32_t OggChecksum(const uint8_t* page, size_t size);
+using OggPage = sv::OggPageSpan;
 
 class OggPageReader {
  public:
-  // Reads from where the source stands, `chunk` bytes at a time: a source
-  // that blocks until all it is asked for arrives (radio) is asked for
-  // little.
-  explicit OggPageReader(ByteSource& source, size_t chunk = 65536);
+  // Reads from where the source stands, `chunk` bytes at a time.
+  explicit OggPageReader(ByteSource& source, size_t chunk = 65536)
+      : walk_(source.Tell(), [&source](uint8_t* buffer, size_t size) { return source.Read(buffer, size); }, chunk) {}
 
   // The next page whose checksum holds; false at the end of the source.
-  bool Next(OggPage* page);
+  bool Next(OggPage* page) { return walk_.Next(page); }
 
  private:
-  bool Fill();
-  bool ChecksumHolds(size_t at, size_t size);
-
-  ByteSource& source_;
-  size_t chunk_;
-  int64_t bufferOffset_ = 0;  // where buffer_[0] lies in the source
-  std::vector<uint8_t> buffer_;
-  std::vector<uint32_t> sums_;  // sums_[i]: checksum register over [sumsFrom_, i)
-  size_t have_ = 0;
-  size_t at_ = 0;  // where the search goes on
-  size_t sumsFrom_ = 0;
-  size_t sumsTo_ = 0;
-  bool ended_ = false;
+  sv::OggPageWalk walk_;
 };
 
 }  // namespace sono

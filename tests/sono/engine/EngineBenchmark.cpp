@@ -78,12 +78,13 @@ double PlainDecode(const char* path) {
   return CpuSeconds() - start;
 }
 
-// Wall-clock seconds of the best of three runs: other work on the machine
-// only ever adds time.
+// Wall-clock seconds of the best of ten runs: other work on the machine
+// only ever adds time, and an open of a few milliseconds varies by as much
+// between runs.
 template <typename Work>
 double BestWallSeconds(Work work) {
   double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 10; ++run) {
     const auto start = std::chrono::steady_clock::now();
     if (!work()) return -1;
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
