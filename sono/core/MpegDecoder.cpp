@@ -92,11 +92,13 @@ class MpegDecoder final : public Decoder {
  public:
   // A source that can seek comes with its parts known; one that cannot
   // learns them as it decodes.
-  MpegDecoder(std::unique_ptr<ByteSource> source, Handle handle, PcmFormat format, MpegParts parts, int64_t length)
+  MpegDecoder(std::unique_ptr<ByteSource> source, Handle handle, PcmFormat format, MpegParts parts,
+              MpegFrameClock clock, int64_t length)
       : source_(std::move(source)),
         handle_(std::move(handle)),
         format_(format),
         parts_(std::move(parts)),
+        clock_(std::move(clock)),
         learning_(length < 0),
         length_(length) {}
 
@@ -122,10 +124,16 @@ class MpegDecoder final : public Decoder {
 
   bool Seek(uint64_t frame) override {
     if (length_ < 0 || frame > static_cast<uint64_t>(length_)) return false;
+    // The library would find the frame as if all were of the current one's
+    // kind: the frame is found here, and its output up to the position is
+    // dropped.
     if (frame < static_cast<uint64_t>(length_)) {
       const int64_t raw = parts_.RawOf(static_cast<int64_t>(frame));
-      if (mpg123_seek(handle_.get(), static_cast<off_t>(raw), SEEK_SET) < 0) return false;
-      rawAt_ = raw;
+      int64_t number = 0, start = 0;
+      clock_.FrameAt(raw, number, start);
+      if (mpg123_seek_frame(handle_.get(), static_cast<off_t>(number), SEEK_SET) < 0) return false;
+      rawAt_ = start;
+      dropUntil_ = raw;
     }
     pending_.clear();
     used_ = 0;
@@ -147,7 +155,11 @@ class MpegDecoder final : public Decoder {
         if (Pending() == 0) break;
       }
       int64_t until = 0;
-      const MpegParts::Fate fate = parts_.At(rawAt_, until);
+      MpegParts::Fate fate = parts_.At(rawAt_, until);
+      if (rawAt_ < dropUntil_) {
+        fate = MpegParts::Fate::Skip;
+        until = std::min(until, dropUntil_);
+      }
       const size_t run = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(Pending()), until - rawAt_));
       size_t take = run;
       if (fate == MpegParts::Fate::Play) {
@@ -198,10 +210,12 @@ class MpegDecoder final : public Decoder {
   Handle handle_;
   PcmFormat format_;
   MpegParts parts_;
+  MpegFrameClock clock_;
   bool learning_;
   int64_t length_;
   int64_t at_ = 0;     // frames delivered since the start or the last seek
   int64_t rawAt_ = 0;  // raw position of the first pending frame
+  int64_t dropUntil_ = 0;  // raw position a seek goes to
   std::vector<int16_t> pending_;
   size_t used_ = 0;  // samples of pending_ already taken
   bool opened_ = true;  // the frame that told the format is read, not yet decoded
@@ -218,29 +232,29 @@ void AcceptEveryRate(mpg123_handle* mh) {
 }
 
 // Walks every frame of a seekable file, without decoding, to learn its
-// parts, then reopens it at the start. Linear in the file's size, as
-// decoding it is. A frame at another rate than the output's is converted:
-// its output is counted at the output's rate.
-bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts) {
+// parts and where each frame starts, then reopens it at the start. Linear
+// in the file's size, as decoding it is. A frame at another rate than the
+// output's is converted: its output is counted as the library converts it.
+bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts, MpegFrameClock& clock) {
   // The frame that told the format is read already.
-  // A frame's output depends on its version, layer and rate only: it is
-  // asked for again only when these change.
+  // A frame's samples and rate depend on its version, layer and rate only:
+  // they are asked for again only when these change.
   constexpr unsigned long kKind = 0x001E0C00;
   unsigned long kind = 0;
-  int64_t output = 0;
+  int64_t samples = 0;
+  int64_t frameRate = 0;
   for (bool more = true; more; more = NextFrame(mh, source)) {
     GaplessHeader header;
     unsigned long head = 0;
     const bool isHeader = HeaderFrame(mh, header, head);
-    if (output == 0 || (head & kKind) != kind) {
+    if (samples == 0 || (head & kKind) != kind) {
       mpg123_frameinfo info{};
-      const int spf = mpg123_spf(mh);
-      output = spf > 0 && mpg123_info(mh, &info) == MPG123_OK && info.rate > 0
-                   ? static_cast<int64_t>(spf) * format.rate / info.rate
-                   : 0;
+      const bool known = mpg123_info(mh, &info) == MPG123_OK;
+      samples = known ? std::max(0, mpg123_spf(mh)) : 0;
+      frameRate = known ? info.rate : 0;
       kind = head & kKind;
     }
-    parts.Frame(output, isHeader ? &header : nullptr);
+    parts.Frame(clock.Add(samples, frameRate), isHeader ? &header : nullptr);
   }
   parts.End();
   mpg123_close(mh);
@@ -325,14 +339,16 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<ByteSource> source) {
   double unused = 0;
   if (mpg123_getstate(mh, MPG123_DEC_DELAY, &decoderDelay, &unused) != MPG123_OK) decoderDelay = -1;
   MpegParts parts(std::max(0L, decoderDelay));
+  MpegFrameClock clock(format.rate);
   int64_t length = -1;
   if (source->CanSeek()) {
     // Walks every frame so the length is exact even without a gapless header.
-    if (!WalkParts(mh, *source, format, parts)) return nullptr;
+    if (!WalkParts(mh, *source, format, parts, clock)) return nullptr;
     length = parts.Played();
     if (length <= 0) return nullptr;
   }
-  return std::make_unique<MpegDecoder>(std::move(source), std::move(handle), format, std::move(parts), length);
+  return std::make_unique<MpegDecoder>(std::move(source), std::move(handle), format, std::move(parts), std::move(clock),
+                                       length);
 }
 
 }  // namespace sono
