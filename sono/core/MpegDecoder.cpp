@@ -125,19 +125,25 @@ class MpegDecoder final : public Decoder {
   bool Seek(uint64_t frame) override {
     if (length_ < 0 || frame > static_cast<uint64_t>(length_)) return false;
     // The library would find the frame as if all were of the current one's
-    // kind: the frame is found here, and its output up to the position is
-    // dropped.
+    // kind: the frame is found here. A frame's data can begin up to 511
+    // bytes back, in the frames before it, and the library's own frames
+    // before a seek do not always refill that much: a few are decoded as in
+    // play, and all output up to the position is dropped. The library's
+    // seek reads the frame it lands on, which is decoded before the next is
+    // read; where the first output starts is told by its frame's number.
+    bool landed = false;
     if (frame < static_cast<uint64_t>(length_)) {
+      constexpr int64_t kLeadingFrames = 10;
       const int64_t raw = parts_.RawOf(static_cast<int64_t>(frame));
-      int64_t number = 0, start = 0;
-      clock_.FrameAt(raw, number, start);
-      if (mpg123_seek_frame(handle_.get(), static_cast<off_t>(number), SEEK_SET) < 0) return false;
-      rawAt_ = start;
+      const int64_t from = std::max<int64_t>(0, clock_.FrameAt(raw) - kLeadingFrames);
+      if (mpg123_seek_frame(handle_.get(), static_cast<off_t>(from), SEEK_SET) < 0) return false;
       dropUntil_ = raw;
+      placed_ = false;
+      landed = true;
     }
     pending_.clear();
     used_ = 0;
-    opened_ = false;
+    opened_ = landed;
     at_ = static_cast<int64_t>(frame);
     ended_ = false;
     return true;
@@ -198,6 +204,10 @@ class MpegDecoder final : public Decoder {
     const bool isHeader = learning_ && HeaderFrame(mh, header, head);
     if (mpg123_framebyframe_decode(mh, &number, &audio, &bytes) != MPG123_OK) bytes = 0;
     const size_t frames = OutputFrames(bytes, format_);
+    if (!placed_ && frames > 0) {
+      rawAt_ = clock_.StartOf(static_cast<int64_t>(number));
+      placed_ = true;
+    }
     if (learning_) parts_.Frame(static_cast<int64_t>(frames), isHeader ? &header : nullptr);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used_));
     used_ = 0;
@@ -216,9 +226,10 @@ class MpegDecoder final : public Decoder {
   int64_t at_ = 0;     // frames delivered since the start or the last seek
   int64_t rawAt_ = 0;  // raw position of the first pending frame
   int64_t dropUntil_ = 0;  // raw position a seek goes to
+  bool placed_ = true;     // rawAt_ is known (false after a seek until a frame gives output)
   std::vector<int16_t> pending_;
   size_t used_ = 0;  // samples of pending_ already taken
-  bool opened_ = true;  // the frame that told the format is read, not yet decoded
+  bool opened_ = true;  // a frame is read, not yet decoded (the one that told the format, or a seek's)
   bool ended_ = false;
 };
 
@@ -317,8 +328,8 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<ByteSource> source) {
   mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME | MPG123_QUIET, 0);
   mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
   if (!source->CanSeek()) mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END, 0);
-  // After a seek, enough earlier frames are decoded to refill the bit
-  // reservoir, which a low-rate stream spreads over several frames.
+  // After a seek, earlier frames are decoded to restore the synthesis and
+  // rate conversion, and to refill the bit reservoir (see Seek).
   mpg123_param(mh, MPG123_PREFRAMES, 10, 0);
   // Accept any rate while probing, but only 16-bit samples.
   AcceptEveryRate(mh);

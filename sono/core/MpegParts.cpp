@@ -26,25 +26,30 @@ int64_t MpegFrameClock::Add(int64_t samples, int64_t rate) {
   return output;
 }
 
-void MpegFrameClock::FrameAt(int64_t at, int64_t& frame, int64_t& start) const {
-  frame = start = 0;
+int64_t MpegFrameClock::FrameAt(int64_t at) const {
   const auto after = std::partition_point(runs_.begin(), runs_.end(), [at](const Run& r) { return r.raw <= at; });
-  if (after == runs_.begin()) return;
+  if (after == runs_.begin()) return 0;
   const Run& run = *(after - 1);
   const int64_t end = after == runs_.end() ? frames_ : after->frame;
-  const auto startOf = [&run](int64_t f) { return run.raw + Output(run.step, f) - Output(run.step, run.frame); };
   // The last frame of the run that starts at or before `at`.
   int64_t low = run.frame, high = std::max(run.frame, end - 1);
   while (low < high) {
     const int64_t middle = low + (high - low + 1) / 2;
-    if (startOf(middle) <= at) {
+    if (StartOf(middle) <= at) {
       low = middle;
     } else {
       high = middle - 1;
     }
   }
-  frame = low;
-  start = startOf(low);
+  return low;
+}
+
+int64_t MpegFrameClock::StartOf(int64_t frame) const {
+  const auto after =
+      std::partition_point(runs_.begin(), runs_.end(), [frame](const Run& r) { return r.frame <= frame; });
+  if (after == runs_.begin()) return 0;
+  const Run& run = *(after - 1);
+  return run.raw + Output(run.step, frame) - Output(run.step, run.frame);
 }
 
 void MpegParts::Frame(int64_t frames, const GaplessHeader* header) {

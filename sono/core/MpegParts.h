@@ -29,8 +29,10 @@ class MpegFrameClock {
   // Adds the next frame, of `samples` samples at `rate`; returns its output.
   int64_t Add(int64_t samples, int64_t rate);
   // The frame whose output holds raw position `at` (the last one past the
-  // end), and the raw position where its output starts.
-  void FrameAt(int64_t at, int64_t& frame, int64_t& start) const;
+  // end).
+  int64_t FrameAt(int64_t at) const;
+  // The raw position where the output of `frame` starts.
+  int64_t StartOf(int64_t frame) const;
 
  private:
   struct Run {
