@@ -85,16 +85,17 @@ TEST_P(StreamDecoderTest, SeekingLandsWhereDecodingFromTheStartWouldBe) {
   const size_t window = 1024;
   ASSERT_GE(whole.size(), (target + window) * c.channels);
 
-  for (int round = 0; round < 2; ++round) {  // after the end, then backwards
-    ASSERT_TRUE(decoder->Seek(target));
+  // After the end, then backwards, then back to the very start.
+  for (const size_t to : {target, target, size_t{0}}) {
+    ASSERT_TRUE(decoder->Seek(to));
     std::vector<int16_t> part(window * c.channels);
     ASSERT_EQ(decoder->Read(part.data(), window), window);
     int worst = 0;
     for (size_t i = 0; i < part.size(); ++i) {
-      worst = std::max(worst, std::abs(part[i] - whole[target * c.channels + i]));
+      worst = std::max(worst, std::abs(part[i] - whole[to * c.channels + i]));
     }
     // A frame off would differ by about 1000 at these pitches and levels.
-    EXPECT_LE(worst, 64) << "round " << round;
+    EXPECT_LE(worst, 64) << "to " << to;
   }
   EXPECT_FALSE(decoder->Seek(static_cast<uint64_t>(decoder->LengthFrames()) + 1));
   // A seek to the length gives the end, and one just before it the rest.
