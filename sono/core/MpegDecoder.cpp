@@ -246,7 +246,8 @@ void AcceptEveryRate(mpg123_handle* mh) {
 // parts and where each frame starts, then reopens it at the start. Linear
 // in the file's size, as decoding it is. A frame at another rate than the
 // output's is converted: its output is counted as the library converts it.
-bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts, MpegFrameClock& clock) {
+bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts,
+               MpegFrameClock& clock) {
   // The frame that told the format is read already.
   // A frame's samples and rate depend on its version, layer and rate only:
   // they are asked for again only when these change.
