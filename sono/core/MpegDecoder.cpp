@@ -248,7 +248,10 @@ void AcceptEveryRate(mpg123_handle* mh) {
 // output's is converted: its output is counted as the library converts it.
 bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts,
                MpegFrameClock& clock) {
-  // The frame that told the format is read already.
+  // The frame that told the format is read already. Nothing is decoded:
+  // with every rate accepted, a change of rate costs the library no set-up
+  // of its rate conversion, which takes time in the frame's number.
+  AcceptEveryRate(mh);
   // A frame's samples and rate depend on its version, layer and rate only:
   // they are asked for again only when these change.
   constexpr unsigned long kKind = 0x001E0C00;
