@@ -92,11 +92,13 @@ class MpegDecoder final : public Decoder {
  public:
   // A source that can seek comes with its parts known; one that cannot
   // learns them as it decodes.
-  MpegDecoder(std::unique_ptr<ByteSource> source, Handle handle, PcmFormat format, MpegParts parts, int64_t length)
+  MpegDecoder(std::unique_ptr<ByteSource> source, Handle handle, PcmFormat format, MpegParts parts,
+              MpegFrameClock clock, int64_t length)
       : source_(std::move(source)),
         handle_(std::move(handle)),
         format_(format),
         parts_(std::move(parts)),
+        clock_(std::move(clock)),
         learning_(length < 0),
         length_(length) {}
 
@@ -122,14 +124,26 @@ class MpegDecoder final : public Decoder {
 
   bool Seek(uint64_t frame) override {
     if (length_ < 0 || frame > static_cast<uint64_t>(length_)) return false;
+    // The library would find the frame as if all were of the current one's
+    // kind: the frame is found here. A frame's data can begin up to 511
+    // bytes back, in the frames before it, and the library's own frames
+    // before a seek do not always refill that much: a few are decoded as in
+    // play, and all output up to the position is dropped. The library's
+    // seek reads the frame it lands on, which is decoded before the next is
+    // read; where the first output starts is told by its frame's number.
+    bool landed = false;
     if (frame < static_cast<uint64_t>(length_)) {
+      constexpr int64_t kLeadingFrames = 10;
       const int64_t raw = parts_.RawOf(static_cast<int64_t>(frame));
-      if (mpg123_seek(handle_.get(), static_cast<off_t>(raw), SEEK_SET) < 0) return false;
-      rawAt_ = raw;
+      const int64_t from = std::max<int64_t>(0, clock_.FrameAt(raw) - kLeadingFrames);
+      if (mpg123_seek_frame(handle_.get(), static_cast<off_t>(from), SEEK_SET) < 0) return false;
+      dropUntil_ = raw;
+      placed_ = false;
+      landed = true;
     }
     pending_.clear();
     used_ = 0;
-    opened_ = false;
+    opened_ = landed;
     at_ = static_cast<int64_t>(frame);
     ended_ = false;
     return true;
@@ -147,7 +161,11 @@ class MpegDecoder final : public Decoder {
         if (Pending() == 0) break;
       }
       int64_t until = 0;
-      const MpegParts::Fate fate = parts_.At(rawAt_, until);
+      MpegParts::Fate fate = parts_.At(rawAt_, until);
+      if (rawAt_ < dropUntil_) {
+        fate = MpegParts::Fate::Skip;
+        until = std::min(until, dropUntil_);
+      }
       const size_t run = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(Pending()), until - rawAt_));
       size_t take = run;
       if (fate == MpegParts::Fate::Play) {
@@ -186,6 +204,10 @@ class MpegDecoder final : public Decoder {
     const bool isHeader = learning_ && HeaderFrame(mh, header, head);
     if (mpg123_framebyframe_decode(mh, &number, &audio, &bytes) != MPG123_OK) bytes = 0;
     const size_t frames = OutputFrames(bytes, format_);
+    if (!placed_ && frames > 0) {
+      rawAt_ = clock_.StartOf(static_cast<int64_t>(number));
+      placed_ = true;
+    }
     if (learning_) parts_.Frame(static_cast<int64_t>(frames), isHeader ? &header : nullptr);
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used_));
     used_ = 0;
@@ -198,13 +220,16 @@ class MpegDecoder final : public Decoder {
   Handle handle_;
   PcmFormat format_;
   MpegParts parts_;
+  MpegFrameClock clock_;
   bool learning_;
   int64_t length_;
   int64_t at_ = 0;     // frames delivered since the start or the last seek
   int64_t rawAt_ = 0;  // raw position of the first pending frame
+  int64_t dropUntil_ = 0;  // raw position a seek goes to
+  bool placed_ = true;     // rawAt_ is known (false after a seek until a frame gives output)
   std::vector<int16_t> pending_;
   size_t used_ = 0;  // samples of pending_ already taken
-  bool opened_ = true;  // the frame that told the format is read, not yet decoded
+  bool opened_ = true;  // a frame is read, not yet decoded (the one that told the format, or a seek's)
   bool ended_ = false;
 };
 
@@ -218,29 +243,33 @@ void AcceptEveryRate(mpg123_handle* mh) {
 }
 
 // Walks every frame of a seekable file, without decoding, to learn its
-// parts, then reopens it at the start. Linear in the file's size, as
-// decoding it is. A frame at another rate than the output's is converted:
-// its output is counted at the output's rate.
-bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts) {
-  // The frame that told the format is read already.
-  // A frame's output depends on its version, layer and rate only: it is
-  // asked for again only when these change.
+// parts and where each frame starts, then reopens it at the start. Linear
+// in the file's size, as decoding it is. A frame at another rate than the
+// output's is converted: its output is counted as the library converts it.
+bool WalkParts(mpg123_handle* mh, ByteSource& source, const PcmFormat& format, MpegParts& parts,
+               MpegFrameClock& clock) {
+  // The frame that told the format is read already. Nothing is decoded:
+  // with every rate accepted, a change of rate costs the library no set-up
+  // of its rate conversion, which takes time in the frame's number.
+  AcceptEveryRate(mh);
+  // A frame's samples and rate depend on its version, layer and rate only:
+  // they are asked for again only when these change.
   constexpr unsigned long kKind = 0x001E0C00;
   unsigned long kind = 0;
-  int64_t output = 0;
+  int64_t samples = 0;
+  int64_t frameRate = 0;
   for (bool more = true; more; more = NextFrame(mh, source)) {
     GaplessHeader header;
     unsigned long head = 0;
     const bool isHeader = HeaderFrame(mh, header, head);
-    if (output == 0 || (head & kKind) != kind) {
+    if (samples == 0 || (head & kKind) != kind) {
       mpg123_frameinfo info{};
-      const int spf = mpg123_spf(mh);
-      output = spf > 0 && mpg123_info(mh, &info) == MPG123_OK && info.rate > 0
-                   ? static_cast<int64_t>(spf) * format.rate / info.rate
-                   : 0;
+      const bool known = mpg123_info(mh, &info) == MPG123_OK;
+      samples = known ? std::max(0, mpg123_spf(mh)) : 0;
+      frameRate = known ? info.rate : 0;
       kind = head & kKind;
     }
-    parts.Frame(output, isHeader ? &header : nullptr);
+    parts.Frame(clock.Add(samples, frameRate), isHeader ? &header : nullptr);
   }
   parts.End();
   mpg123_close(mh);
@@ -303,8 +332,8 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<ByteSource> source) {
   mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME | MPG123_QUIET, 0);
   mpg123_param(mh, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
   if (!source->CanSeek()) mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_NO_PEEK_END, 0);
-  // After a seek, enough earlier frames are decoded to refill the bit
-  // reservoir, which a low-rate stream spreads over several frames.
+  // After a seek, earlier frames are decoded to restore the synthesis and
+  // rate conversion, and to refill the bit reservoir (see Seek).
   mpg123_param(mh, MPG123_PREFRAMES, 10, 0);
   // Accept any rate while probing, but only 16-bit samples.
   AcceptEveryRate(mh);
@@ -325,14 +354,16 @@ std::unique_ptr<Decoder> OpenMpegDecoder(std::unique_ptr<ByteSource> source) {
   double unused = 0;
   if (mpg123_getstate(mh, MPG123_DEC_DELAY, &decoderDelay, &unused) != MPG123_OK) decoderDelay = -1;
   MpegParts parts(std::max(0L, decoderDelay));
+  MpegFrameClock clock(format.rate);
   int64_t length = -1;
   if (source->CanSeek()) {
     // Walks every frame so the length is exact even without a gapless header.
-    if (!WalkParts(mh, *source, format, parts)) return nullptr;
+    if (!WalkParts(mh, *source, format, parts, clock)) return nullptr;
     length = parts.Played();
     if (length <= 0) return nullptr;
   }
-  return std::make_unique<MpegDecoder>(std::move(source), std::move(handle), format, std::move(parts), length);
+  return std::make_unique<MpegDecoder>(std::move(source), std::move(handle), format, std::move(parts), std::move(clock),
+                                       length);
 }
 
 }  // namespace sono

@@ -10,7 +10,47 @@ constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 // Frames held back at most: a header's padding and a few frames.
 constexpr int64_t kMostHeld = 16 * 1152;
 
+// The library's fixed-point unit for rate conversion.
+constexpr int64_t kUnit = 32768;
+
 }  // namespace
+
+int64_t MpegFrameClock::Output(int64_t step, int64_t frames) { return (kUnit / 2 + frames * step) / kUnit; }
+
+int64_t MpegFrameClock::Add(int64_t samples, int64_t rate) {
+  const int64_t step = rate > 0 && samples > 0 ? samples * (int64_t{outputRate_} * kUnit / rate) : 0;
+  if (runs_.empty() || runs_.back().step != step) runs_.push_back({frames_, raw_, step});
+  const int64_t output = Output(step, frames_ + 1) - Output(step, frames_);
+  ++frames_;
+  raw_ += output;
+  return output;
+}
+
+int64_t MpegFrameClock::FrameAt(int64_t at) const {
+  const auto after = std::partition_point(runs_.begin(), runs_.end(), [at](const Run& r) { return r.raw <= at; });
+  if (after == runs_.begin()) return 0;
+  const Run& run = *(after - 1);
+  const int64_t end = after == runs_.end() ? frames_ : after->frame;
+  // The last frame of the run that starts at or before `at`.
+  int64_t low = run.frame, high = std::max(run.frame, end - 1);
+  while (low < high) {
+    const int64_t middle = low + (high - low + 1) / 2;
+    if (StartOf(middle) <= at) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+
+int64_t MpegFrameClock::StartOf(int64_t frame) const {
+  const auto after =
+      std::partition_point(runs_.begin(), runs_.end(), [frame](const Run& r) { return r.frame <= frame; });
+  if (after == runs_.begin()) return 0;
+  const Run& run = *(after - 1);
+  return run.raw + Output(run.step, frame) - Output(run.step, run.frame);
+}
 
 void MpegParts::Frame(int64_t frames, const GaplessHeader* header) {
   if (ended_) return;

@@ -17,6 +17,36 @@
 
 namespace sono {
 
+// Where each frame's output starts, in raw positions. The library converts
+// a frame at another rate than the output's with a running fraction that
+// depends on the frame's number alone (as if every frame before it were of
+// its kind), so that a frame's output is known without decoding it, and
+// runs of frames of one kind tell where any frame starts.
+class MpegFrameClock {
+ public:
+  explicit MpegFrameClock(uint32_t outputRate) : outputRate_(outputRate) {}
+
+  // Adds the next frame, of `samples` samples at `rate`; returns its output.
+  int64_t Add(int64_t samples, int64_t rate);
+  // The frame whose output holds raw position `at` (the last one past the
+  // end).
+  int64_t FrameAt(int64_t at) const;
+  // The raw position where the output of `frame` starts.
+  int64_t StartOf(int64_t frame) const;
+
+ private:
+  struct Run {
+    int64_t frame, raw;  // its first frame, and where its output starts
+    int64_t step;        // output per frame, in the library's fixed point
+  };
+  static int64_t Output(int64_t step, int64_t frames);
+
+  uint32_t outputRate_;
+  std::vector<Run> runs_;
+  int64_t frames_ = 0;
+  int64_t raw_ = 0;
+};
+
 class MpegParts {
  public:
   // decoderDelay: output frames by which decoding lags the encoder's input.

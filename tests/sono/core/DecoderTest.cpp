@@ -38,6 +38,7 @@ const Case kCases[] = {
     {"six.wav", 44100, 2, 440, 0.5, 0},
     {"cbr44s.mp3", 44100, 2, 440, 2, 1152},
     {"vbr48m.mp3", 48000, 1, 1000, 2, 1152},
+    {"vbr48s.mp3", 48000, 2, 410, 1.3, 1152},
     {"cbr32s.mp3", 32000, 2, 660, 1.5, 1152},
     {"mpeg2.mp3", 22050, 1, 1000, 1, 576},
     {"mpeg25.mp3", 11025, 1, 500, 1, 576},
@@ -84,16 +85,17 @@ TEST_P(StreamDecoderTest, SeekingLandsWhereDecodingFromTheStartWouldBe) {
   const size_t window = 1024;
   ASSERT_GE(whole.size(), (target + window) * c.channels);
 
-  for (int round = 0; round < 2; ++round) {  // after the end, then backwards
-    ASSERT_TRUE(decoder->Seek(target));
+  // After the end, then backwards, then back to the very start.
+  for (const size_t to : {target, target, size_t{0}}) {
+    ASSERT_TRUE(decoder->Seek(to));
     std::vector<int16_t> part(window * c.channels);
     ASSERT_EQ(decoder->Read(part.data(), window), window);
     int worst = 0;
     for (size_t i = 0; i < part.size(); ++i) {
-      worst = std::max(worst, std::abs(part[i] - whole[target * c.channels + i]));
+      worst = std::max(worst, std::abs(part[i] - whole[to * c.channels + i]));
     }
     // A frame off would differ by about 1000 at these pitches and levels.
-    EXPECT_LE(worst, 64) << "round " << round;
+    EXPECT_LE(worst, 64) << "to " << to;
   }
   EXPECT_FALSE(decoder->Seek(static_cast<uint64_t>(decoder->LengthFrames()) + 1));
   // A seek to the length gives the end, and one just before it the rest.
@@ -183,7 +185,8 @@ int WorstDifference(const std::vector<int16_t>& a, size_t aAt, const std::vector
 // Files joined end to end (copy /b, cat): every part plays whole, from a
 // file as from a stream, and the length is what plays. A gapless header
 // counts its own part's frames only, so it trims its own part only; the
-// second part's header is no sound.
+// second part's header is no sound. A part at another rate plays converted
+// to the first one's, and seeks into it land where decoding would be.
 TEST(StreamDecoder, JoinedMpegFilesPlayEveryPart) {
   struct Joined {
     const char* file;
@@ -193,10 +196,12 @@ TEST(StreamDecoder, JoinedMpegFilesPlayEveryPart) {
     // Frames beyond the parts' own lengths: the padding and the delay at
     // the join that no header trims. 0: the parts play just as alone.
     int64_t slack;
+    double lastTone = 440;
   };
   for (const Joined& j : {Joined{"joined.mp3", "cbr44s.mp3", "cbr44s.mp3", 88200, 0},
                           Joined{"joined-notag.mp3", "notag.mp3", "notag.mp3", 78 * 1152, 0},
-                          Joined{"joined-mixed.mp3", "cbr44s.mp3", "notag.mp3", 88200, 2 * 1152}}) {
+                          Joined{"joined-mixed.mp3", "cbr44s.mp3", "notag.mp3", 88200, 2 * 1152},
+                          Joined{"joined-rates.mp3", "cbr44s.mp3", "cbr32s.mp3", 88200, 1152, 660}}) {
     SCOPED_TRACE(j.file);
     auto first = OpenStreamDecoder(Fixture(j.first));
     auto second = OpenStreamDecoder(Fixture(j.second));
@@ -206,7 +211,7 @@ TEST(StreamDecoder, JoinedMpegFilesPlayEveryPart) {
     EXPECT_EQ(first->LengthFrames(), j.firstFrames);
     const auto one = DecodeAll(*first);
     const auto two = DecodeAll(*second);
-    const int64_t parts = first->LengthFrames() + second->LengthFrames();
+    const int64_t parts = first->LengthFrames() + second->LengthFrames() * 44100 / second->Format().rate;
     const int64_t length = file->LengthFrames();
     EXPECT_GE(length, parts);
     EXPECT_LE(length, parts + j.slack);
@@ -219,7 +224,7 @@ TEST(StreamDecoder, JoinedMpegFilesPlayEveryPart) {
       EXPECT_LE(WorstDifference(fromFile, one.size(), two, 0, two.size()), 64);
     }
     const auto end = static_cast<size_t>(length);
-    EXPECT_TRUE(Dominates(Channel(fromFile, 2, 0, end - 66150, end - 22050), 440, 44100));
+    EXPECT_TRUE(Dominates(Channel(fromFile, 2, 0, end - 66150, end - 22050), j.lastTone, 44100));
     EXPECT_LE(Peak(fromFile), std::max(Peak(one), Peak(two)));
     EXPECT_LE(Peak(fromStream), std::max(Peak(one), Peak(two)));
 
