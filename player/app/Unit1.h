@@ -560,6 +560,7 @@ class TForm1 : public forms::TForm {
   // A list made in this run when the own list could not be read goes
   // beside it (OwnListTarget).
   std::string OwnListTarget;  // where the own list is written
+  bool OwnListWentBeside = false;  // its last save could not replace the own list
   std::string BesideOwnList();
   std::string LastBalloon;  // the text of the last tray balloon shown
   static constexpr int kInfoBalloon = 1;
