@@ -555,6 +555,7 @@ class TForm1 : public forms::TForm {
   ReadySong ReadyNextSong();
   void TakeStartedSong(ReadySong& song, ArmedNextSong& armed);
   int SongsStartedInWindowCalls = 0;  // for the tests
+  int NextSongsReadied = 0;           // for the tests
   WindowLayout SavedLayout;    // as read at the first showing
   bool Closed = false;
   // A list made in this run when the own list could not be read goes
