@@ -55,8 +55,6 @@ class TScrobbler;
 namespace player {
 
 class ArmedNextSong;
-// The file's last write time (0 when it cannot be had).
-std::uint64_t LastWriteTime(const std::string& path);
 
 class StationOpens;
 class Steps;
@@ -470,9 +468,9 @@ class TForm1 : public forms::TForm {
   // Where the own list was as the start read it: kept at the close when the
   // list of this run goes beside it.
   PlaybackState StartPlayback;
-  // When the settings that could not be read were last written as the start
-  // found them: a later time is an options change written since.
-  std::uint64_t UnreadSettingsWritten = 0;
+  // The options written when the start found the settings unreadable: a
+  // later count is an options change written since.
+  unsigned UnreadSettingsOptionWrites = 0;
   bool OwnListSaved = false;
   bool TreeSaved = false;
   bool CloseAsked = false;     // the close waits for its turn at the gate

@@ -173,7 +173,7 @@ void TForm1::SaveCloseSettings(const ListToSave& list) {
     const std::string unread = "\"" + IniFileName + "\" could not be read when the player started";
     // The options window writes what the user changes there, whatever the
     // start read: said as it is.
-    if (LastWriteTime(IniFileName) != UnreadSettingsWritten)
+    if (SettingsFile::OptionWrites() != UnreadSettingsOptionWrites)
       throw Notice(unread + ".\r\nThe options changed since in the options window were written to it; the other "
                             "settings of this run were not saved.");
     throw Notice(unread + " and is left as it is.\r\nThe settings of this run were not saved.");

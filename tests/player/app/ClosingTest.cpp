@@ -492,6 +492,27 @@ TEST_F(Closing, SettingsAndAListHeldAtTheStartAreLeftAsTheyAreAndThatIsSaid) {
   ASSERT_TRUE(player->WaitForExit(30000)) << "the player did not end";
   EXPECT_EQ(watcher->Seen().size(), 1u) << "a box at the end of the session";
   EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), written);
+
+  // Written by another program once it came free, no option changed here:
+  // the close does not say that the options window wrote it.
+  heldSettings = LockFile(folder / "Sorivanel.ini");
+  ASSERT_NE(heldSettings, INVALID_HANDLE_VALUE);
+  Start({}, true);
+  ASSERT_TRUE(watcher->WaitForBoxes(1, 30000));
+  CloseHandle(heldSettings);
+  const std::string edited = written + "[EDITED]\r\nBy=another program\r\n";
+  folder.Write("Sorivanel.ini", edited);
+  watcher.reset();
+  EXPECT_EQ(SecondEnded({"/quit"}), 0u);
+  const ShownBox elsewhere = AnswerNextBox(player->Id(), "closing-settings-written-elsewhere");
+  EXPECT_NE(elsewhere.text.find("could not be read when the player started and is left as it is.\r\nThe settings of "
+                                "this run were not saved."),
+            std::string::npos)
+      << elsewhere.text;
+  EXPECT_EQ(elsewhere.text.find("options window"), std::string::npos) << elsewhere.text;
+  watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id());
+  ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
+  EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), edited);
 }
 
 TEST_F(Closing, AFolderWithNothingToPlayLeavesTheListAsItIs) {
