@@ -465,9 +465,10 @@ class TForm1 : public forms::TForm {
   // What the run has written back: the end of the session writes what was
   // read, a close after it what was read since.
   bool SettingsSaved = false;
-  // Where the own list was as the start read it: kept at the close when the
-  // list of this run goes beside it.
-  PlaybackState StartPlayback;
+  // Where the own list on the disk was (as the start read it, or from its
+  // start once this run wrote it): kept at the close when the list of this
+  // run goes beside it.
+  PlaybackState KeptListPlayback;
   // The options written when the start found the settings unreadable: a
   // later count is an options change written since.
   unsigned UnreadSettingsOptionWrites = 0;

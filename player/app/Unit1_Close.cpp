@@ -184,10 +184,10 @@ void TForm1::SaveCloseSettings(const ListToSave& list) {
   if (OwnListRead == FileRead::Unreadable || OwnListWentBeside) {
     // The list of this run went beside the one the next start reads: where
     // that one was stays as it was read.
-    settings.Playback.CurrentIndex = StartPlayback.CurrentIndex;
-    settings.Playback.Position = StartPlayback.Position;
-    settings.Playback.LengthBytes = StartPlayback.LengthBytes;
-    settings.Playback.LengthSeconds = StartPlayback.LengthSeconds;
+    settings.Playback.CurrentIndex = KeptListPlayback.CurrentIndex;
+    settings.Playback.Position = KeptListPlayback.Position;
+    settings.Playback.LengthBytes = KeptListPlayback.LengthBytes;
+    settings.Playback.LengthSeconds = KeptListPlayback.LengthSeconds;
   } else if (list.SameCurrent) {
     // Where the song was counts only while it stays the current one.
     settings.Playback.Position = ProgressBar1->Position();

@@ -80,6 +80,12 @@ void TForm1::SaveOwnPlaylist(const std::vector<std::string>& lines) {
     WritePlaylistFile(beside, lines);
     throw sv::Exception(std::string(error.what()) + "\r\nThe playlist was saved as \"" + beside + "\".");
   }
+  // Should a later save go beside it, the next start reads this list from
+  // its first entry.
+  KeptListPlayback.CurrentIndex = 0;
+  KeptListPlayback.Position = 0;
+  KeptListPlayback.LengthBytes = 0;
+  KeptListPlayback.LengthSeconds = 0;
 }
 
 void TForm1::MenuOuvrirFichierClick(forms::TComponent*) {

@@ -136,7 +136,7 @@ void TForm1::Demarrage(const std::vector<std::string>& arguments) {
   MsnNowPlaying = settings.MessengerNowPlaying;
   ScrobblerEnabled = settings.Scrobbler.Enabled;
   Templates = settings.Templates;
-  StartPlayback = settings.Playback;
+  KeptListPlayback = settings.Playback;
   steps.Run([&] {
     MenuShuffle->Checked = settings.Playback.Shuffle;
     MenuLectureBoucle->Checked = settings.Playback.LoopPlaylist;
