@@ -1,6 +1,7 @@
 #include "player/Settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -10,6 +11,8 @@
 
 namespace player {
 namespace {
+
+std::atomic<unsigned> g_optionWrites{0};
 
 namespace sec = ini::section;
 namespace key = ini::key;
@@ -241,6 +244,7 @@ bool SettingsFile::ReadSwitch(OptionSwitch option) const { return player::ReadSw
 void SettingsFile::WriteSwitch(OptionSwitch option, bool value) const {
   const SwitchKey k = KeyOf(option);
   sv::IniFile(fileName_).WriteBool(k.Section, k.Key, value);
+  ++g_optionWrites;
 }
 
 std::string SettingsFile::ReadIconPath(IconKind kind) const {
@@ -249,6 +253,7 @@ std::string SettingsFile::ReadIconPath(IconKind kind) const {
 
 void SettingsFile::WriteIconPath(IconKind kind, const std::string& path) const {
   sv::IniFile(fileName_).WriteString(sec::kData, KeyOf(kind), StoredPath(folder_, path));
+  ++g_optionWrites;
 }
 
 int32_t SettingsFile::ReadSoundDevice() const {
@@ -257,6 +262,7 @@ int32_t SettingsFile::ReadSoundDevice() const {
 
 void SettingsFile::WriteSoundDevice(int32_t device) const {
   sv::IniFile(fileName_).WriteInteger(sec::kSoundDevice, key::kDevice, device);
+  ++g_optionWrites;
 }
 
 ProxySettings SettingsFile::ReadProxy() const { return player::ReadProxy(sv::IniFile(fileName_)); }
@@ -270,6 +276,7 @@ void SettingsFile::WriteProxy(const ProxySettings& proxy) const {
   f.WriteString(sec::kProxy, key::kProxyUser, proxy.User);
   f.WriteString(sec::kProxy, key::kProxyPassword, sv::EncodePassword(proxy.Password));
   f.EndUpdate();
+  ++g_optionWrites;
 }
 
 ScrobblerSettings SettingsFile::ReadScrobbler() const { return player::ReadScrobbler(sv::IniFile(fileName_)); }
@@ -281,6 +288,7 @@ void SettingsFile::WriteScrobblerAccount(const ScrobblerSettings& account) const
   f.WriteString(sec::kScrobbler, key::kScrobblerUser, account.User);
   f.WriteString(sec::kScrobbler, key::kScrobblerPassword, sv::EncodePassword(account.Password));
   f.EndUpdate();
+  ++g_optionWrites;
 }
 
 TitleTemplates SettingsFile::ReadTitleTemplates() const { return player::ReadTitleTemplates(sv::IniFile(fileName_)); }
@@ -292,6 +300,7 @@ void SettingsFile::WriteTitleTemplates(const TitleTemplates& templates) const {
   f.WriteString(sec::kTitleTemplates, key::kUntaggedTemplate, templates.Untagged);
   f.WriteString(sec::kTitleTemplates, key::kCdTemplate, templates.CdTrack);
   f.EndUpdate();
+  ++g_optionWrites;
 }
 
 HotKeySettings SettingsFile::ReadHotKeys() const { return player::ReadHotKeys(sv::IniFile(fileName_)); }
@@ -303,6 +312,7 @@ void SettingsFile::WriteHotKeys(const HotKeySettings& hotKeys) const {
   for (const ini::HotKeyKeys& k : ini::kHotKeyTable)
     f.WriteInteger(sec::kHotKeys, k.ValueKey, hotKeys[k.Action].Value & 0xFFFF);
   f.EndUpdate();
+  ++g_optionWrites;
 }
 
 std::vector<std::string> SettingsFile::ReadBaseFolders() const {
@@ -325,6 +335,9 @@ void SettingsFile::WriteBaseFolders(const std::vector<std::string>& folders) con
   for (std::size_t i = 0; i < folders.size(); ++i)
     f.WriteString(sec::kBaseFolders, std::to_string(i), StoredPath(folder_, folders[i]));
   f.EndUpdate();
+  ++g_optionWrites;
 }
+
+unsigned SettingsFile::OptionWrites() { return g_optionWrites.load(); }
 
 }  // namespace player

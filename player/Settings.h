@@ -188,6 +188,10 @@ class SettingsFile {
   std::vector<std::string> ReadBaseFolders() const;
   void WriteBaseFolders(const std::vector<std::string>& folders) const;
 
+  // How many option writes (all but the close's) this process has made, to
+  // any file: what another program writes does not count.
+  static unsigned OptionWrites();
+
  private:
   std::string fileName_;
   std::string folder_;  // relative paths are stored against it

@@ -55,8 +55,6 @@ class TScrobbler;
 namespace player {
 
 class ArmedNextSong;
-// The file's last write time (0 when it cannot be had).
-std::uint64_t LastWriteTime(const std::string& path);
 
 class StationOpens;
 class Steps;
@@ -467,12 +465,13 @@ class TForm1 : public forms::TForm {
   // What the run has written back: the end of the session writes what was
   // read, a close after it what was read since.
   bool SettingsSaved = false;
-  // Where the own list was as the start read it: kept at the close when the
-  // list of this run goes beside it.
-  PlaybackState StartPlayback;
-  // When the settings that could not be read were last written as the start
-  // found them: a later time is an options change written since.
-  std::uint64_t UnreadSettingsWritten = 0;
+  // Where the own list on the disk was (as the start read it, or from its
+  // start once this run wrote it): kept at the close when the list of this
+  // run goes beside it.
+  PlaybackState KeptListPlayback;
+  // The options written when the start found the settings unreadable: a
+  // later count is an options change written since.
+  unsigned UnreadSettingsOptionWrites = 0;
   bool OwnListSaved = false;
   bool TreeSaved = false;
   bool CloseAsked = false;     // the close waits for its turn at the gate
@@ -555,11 +554,13 @@ class TForm1 : public forms::TForm {
   ReadySong ReadyNextSong();
   void TakeStartedSong(ReadySong& song, ArmedNextSong& armed);
   int SongsStartedInWindowCalls = 0;  // for the tests
+  int NextSongsReadied = 0;           // for the tests
   WindowLayout SavedLayout;    // as read at the first showing
   bool Closed = false;
   // A list made in this run when the own list could not be read goes
   // beside it (OwnListTarget).
   std::string OwnListTarget;  // where the own list is written
+  bool OwnListWentBeside = false;  // its last save could not replace the own list
   std::string BesideOwnList();
   std::string LastBalloon;  // the text of the last tray balloon shown
   static constexpr int kInfoBalloon = 1;

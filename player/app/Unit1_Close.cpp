@@ -103,16 +103,17 @@ void TForm1::SaveState(Steps& steps) {
   if (settings || ownList) {
     // The current entry is saved with the list it counts in.
     const ListToSave list = ListForClose();
-    if (settings) {
-      SettingsSaved = true;
-      steps.Run([this, &list] { SaveCloseSettings(list); });
-    }
     // A list that could not be read at the start is never replaced; when
-    // this run made one, it goes beside it.
+    // this run made one, it goes beside it. Saved before the settings: a
+    // list that went beside leaves them saying where the kept one was.
     if (ownList) {
       OwnListSaved = true;
       if (OwnListRead == FileRead::Whole || !list.Paths.empty())
         steps.Run([this, &list] { SaveOwnPlaylist(OwnPlaylistLines(list.Paths, list.Texts, ExeFolder)); });
+    }
+    if (settings) {
+      SettingsSaved = true;
+      steps.Run([this, &list] { SaveCloseSettings(list); });
     }
   }
   DeleteFileW(forms::widen(ExeFolder + "temp.jpg").c_str());
@@ -172,7 +173,7 @@ void TForm1::SaveCloseSettings(const ListToSave& list) {
     const std::string unread = "\"" + IniFileName + "\" could not be read when the player started";
     // The options window writes what the user changes there, whatever the
     // start read: said as it is.
-    if (LastWriteTime(IniFileName) != UnreadSettingsWritten)
+    if (SettingsFile::OptionWrites() != UnreadSettingsOptionWrites)
       throw Notice(unread + ".\r\nThe options changed since in the options window were written to it; the other "
                             "settings of this run were not saved.");
     throw Notice(unread + " and is left as it is.\r\nThe settings of this run were not saved.");
@@ -180,13 +181,13 @@ void TForm1::SaveCloseSettings(const ListToSave& list) {
   CloseSettings settings;
   settings.Playback.Volume = static_cast<std::int32_t>(ProgressBar2->Position());
   settings.Playback.CurrentIndex = list.Current;
-  if (OwnListRead == FileRead::Unreadable) {
+  if (OwnListRead == FileRead::Unreadable || OwnListWentBeside) {
     // The list of this run went beside the one the next start reads: where
     // that one was stays as it was read.
-    settings.Playback.CurrentIndex = StartPlayback.CurrentIndex;
-    settings.Playback.Position = StartPlayback.Position;
-    settings.Playback.LengthBytes = StartPlayback.LengthBytes;
-    settings.Playback.LengthSeconds = StartPlayback.LengthSeconds;
+    settings.Playback.CurrentIndex = KeptListPlayback.CurrentIndex;
+    settings.Playback.Position = KeptListPlayback.Position;
+    settings.Playback.LengthBytes = KeptListPlayback.LengthBytes;
+    settings.Playback.LengthSeconds = KeptListPlayback.LengthSeconds;
   } else if (list.SameCurrent) {
     // Where the song was counts only while it stays the current one.
     settings.Playback.Position = ProgressBar1->Position();

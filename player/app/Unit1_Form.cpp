@@ -236,6 +236,7 @@ void TForm1::DescribeState(forms::StateList& state) const {
   state.emplace_back("ShuffleHistory", std::to_string(ShuffleHistory.size()));
   state.emplace_back("FormShown", FormShown ? "1" : "0");
   state.emplace_back("SongsStartedInWindowCalls", std::to_string(SongsStartedInWindowCalls));
+  state.emplace_back("NextSongsReadied", std::to_string(NextSongsReadied));
   state.emplace_back("LengthSeconds", std::to_string(LengthSeconds));
   state.emplace_back("ElapsedSeconds", std::to_string(ElapsedSeconds));
   state.emplace_back("Bubble", FormInfoBulle ? FormInfoBulle->Caption() : "");

@@ -63,9 +63,11 @@ std::string TForm1::BesideOwnList() {
 }
 
 void TForm1::SaveOwnPlaylist(const std::vector<std::string>& lines) {
+  OwnListWentBeside = false;
   // A list this run could not read is the user's: it is never replaced.
   if (OwnListRead != FileRead::Whole) {
     const std::string beside = BesideOwnList();
+    OwnListWentBeside = true;
     WritePlaylistFile(beside, lines);
     throw Notice("\"" + PlaylistFile + "\" could not be read when the player started and is left as it is.\r\n" +
                  "The playlist was saved as \"" + beside + "\".");
@@ -74,9 +76,16 @@ void TForm1::SaveOwnPlaylist(const std::vector<std::string>& lines) {
     WritePlaylistFile(PlaylistFile, lines);
   } catch (const sv::FileWriteError& error) {
     const std::string beside = BesideOwnList();
+    OwnListWentBeside = true;
     WritePlaylistFile(beside, lines);
     throw sv::Exception(std::string(error.what()) + "\r\nThe playlist was saved as \"" + beside + "\".");
   }
+  // Should a later save go beside it, the next start reads this list from
+  // its first entry.
+  KeptListPlayback.CurrentIndex = 0;
+  KeptListPlayback.Position = 0;
+  KeptListPlayback.LengthBytes = 0;
+  KeptListPlayback.LengthSeconds = 0;
 }
 
 void TForm1::MenuOuvrirFichierClick(forms::TComponent*) {

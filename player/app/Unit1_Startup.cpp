@@ -39,16 +39,6 @@ std::string ExecutableFolder() {
   return sv::ExtractFilePath(forms::narrow(buffer));
 }
 
-}  // namespace
-
-std::uint64_t LastWriteTime(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(forms::widen(path).c_str(), GetFileExInfoStandard, &data)) return 0;
-  return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-}
-
-namespace {
-
 void ErrorBox(const std::string& title, const std::string& text) {
   MessageBoxW(nullptr, forms::widen(text).c_str(), forms::widen(title).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
@@ -111,7 +101,7 @@ void TForm1::Demarrage(const std::vector<std::string>& arguments) {
   // no tray icon and would still hold every later hand-over.
   Steps steps;
   if (settings.Unreadable) {
-    UnreadSettingsWritten = LastWriteTime(IniFileName);
+    UnreadSettingsOptionWrites = SettingsFile::OptionWrites();
     steps.Tell("\"" + IniFileName + "\" could not be read.\r\n" +
                "The player starts with its default settings. The file is left as it is: the settings of this "
                "run are not saved in it, but for options changed in the options window.");
@@ -146,7 +136,7 @@ void TForm1::Demarrage(const std::vector<std::string>& arguments) {
   MsnNowPlaying = settings.MessengerNowPlaying;
   ScrobblerEnabled = settings.Scrobbler.Enabled;
   Templates = settings.Templates;
-  StartPlayback = settings.Playback;
+  KeptListPlayback = settings.Playback;
   steps.Run([&] {
     MenuShuffle->Checked = settings.Playback.Shuffle;
     MenuLectureBoucle->Checked = settings.Playback.LoopPlaylist;

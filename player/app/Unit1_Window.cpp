@@ -93,6 +93,15 @@ TForm1::ReadySong TForm1::ReadyNextSong() {
   // end waits in the queue.
   const DWORD activity = SONO_ChannelIsActive(Channel);
   if (activity != SONO_ACTIVE_PLAYING && activity != SONO_ACTIVE_STOPPED) return song;
+  // Opening the next song walks its whole file (or waits for a share that
+  // no longer answers): only for an end that may come during the call,
+  // which waits for the display a couple of seconds at most.
+  if (activity == SONO_ACTIVE_PLAYING) {
+    constexpr float kReadyBeforeEndSeconds = 5;
+    const SONO_INT64 length = SONO_ChannelGetLength(Channel), position = SONO_ChannelGetPosition(Channel);
+    if (length < 0 || position < 0 || SONO_ChannelBytes2Seconds(Channel, length - position) > kReadyBeforeEndSeconds)
+      return song;
+  }
   int index = CurrentIndex + 1;
   if (MenuShuffle->Checked) {
     song.Shuffled = true;
@@ -108,6 +117,7 @@ TForm1::ReadySong TForm1::ReadyNextSong() {
   if (IsStreamUrl(path)) return song;
   song.Channel = OpenFileChannel(path);
   if (!song.Channel) return song;
+  ++NextSongsReadied;
   song.After = Channel;
   song.Index = index;
   song.Path = path;

@@ -197,6 +197,27 @@ TEST_F(Closing, AnUnreadableListIsReportedAndAListMadeMeanwhileIsNotLost) {
   EXPECT_EQ(watcher->Seen().size(), 1u) << "a box at the end of the session";
   EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), list);
   EXPECT_NE(folder.Read("Sorivanel (4).m3u").value_or("").find("\r\nb.wav\r\n"), std::string::npos);
+
+  // A list read whole but held by another program at the close goes beside
+  // it too: the next start reads the kept list, so where it was stays.
+  Prepare("[LECT]\r\nIndex=0\r\nPosition=1234\r\nLengthB=99999\r\nLengthT=12.5\r\n", list);
+  Start();
+  EXPECT_EQ(Second({b}), 0u);
+  ASSERT_TRUE(WaitFor("Entries", "2"));
+  ASSERT_TRUE(WaitFor("CurrentIndex", "1"));
+  lock = LockFile(folder / "Sorivanel.m3u");
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id(), svtest::MessageBoxWatcher::Mode::Record);
+  Quit();
+  CloseHandle(lock);
+  ASSERT_EQ(watcher->Seen().size(), 1u);
+  EXPECT_NE(watcher->Seen()[0].text.find("Sorivanel (5).m3u"), std::string::npos) << watcher->Seen()[0].text;
+  EXPECT_EQ(folder.Read("Sorivanel.m3u").value_or(""), list);
+  EXPECT_NE(folder.Read("Sorivanel (5).m3u").value_or("").find("\r\nb.wav\r\n"), std::string::npos);
+  EXPECT_EQ(Settings().ReadInteger("LECT", "Index", 99), 0);
+  EXPECT_EQ(Settings().ReadString("LECT", "Position", ""), "1234");
+  EXPECT_EQ(Settings().ReadString("LECT", "LengthB", ""), "99999");
+  EXPECT_EQ(Settings().ReadString("LECT", "LengthT", ""), "12.5");
 }
 
 // A list written by a program of a Cyrillic system: its names come back
@@ -471,6 +492,27 @@ TEST_F(Closing, SettingsAndAListHeldAtTheStartAreLeftAsTheyAreAndThatIsSaid) {
   ASSERT_TRUE(player->WaitForExit(30000)) << "the player did not end";
   EXPECT_EQ(watcher->Seen().size(), 1u) << "a box at the end of the session";
   EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), written);
+
+  // Written by another program once it came free, no option changed here:
+  // the close does not say that the options window wrote it.
+  heldSettings = LockFile(folder / "Sorivanel.ini");
+  ASSERT_NE(heldSettings, INVALID_HANDLE_VALUE);
+  Start({}, true);
+  ASSERT_TRUE(watcher->WaitForBoxes(1, 30000));
+  CloseHandle(heldSettings);
+  const std::string edited = written + "[EDITED]\r\nBy=another program\r\n";
+  folder.Write("Sorivanel.ini", edited);
+  watcher.reset();
+  EXPECT_EQ(SecondEnded({"/quit"}), 0u);
+  const ShownBox elsewhere = AnswerNextBox(player->Id(), "closing-settings-written-elsewhere");
+  EXPECT_NE(elsewhere.text.find("could not be read when the player started and is left as it is.\r\nThe settings of "
+                                "this run were not saved."),
+            std::string::npos)
+      << elsewhere.text;
+  EXPECT_EQ(elsewhere.text.find("options window"), std::string::npos) << elsewhere.text;
+  watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id());
+  ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end";
+  EXPECT_EQ(folder.Read("Sorivanel.ini").value_or(""), edited);
 }
 
 TEST_F(Closing, AFolderWithNothingToPlayLeavesTheListAsItIs) {

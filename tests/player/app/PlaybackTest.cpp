@@ -97,6 +97,13 @@ TEST_F(Playback, NextAndTheEndOfASongEachMoveOneEntry) {
   EXPECT_EQ(Second({"/next"}), 0u);
   EXPECT_EQ(Value("CurrentIndex"), "1");
   EXPECT_EQ(Value("Playing"), "1");
+  // Shown and hidden far from the song's end: the next song's file (which
+  // may be long to walk, or lie on a share that no longer answers) is not
+  // opened for a song change that cannot come meanwhile.
+  EXPECT_EQ(Second({"/show"}), 0u);
+  EXPECT_EQ(Second({"/show"}), 0u);
+  EXPECT_EQ(Value("FormShown"), "0");
+  EXPECT_EQ(Value("NextSongsReadied"), "0");
   EXPECT_EQ(Second({"/next"}), 0u);
   // a.wav and c.wav last a second each; then the long one plays on.
   ASSERT_TRUE(WaitFor("CurrentIndex", "4"));

@@ -522,6 +522,27 @@ TEST_F(PlaylistOps, SeveralOpenedFilesReplaceTheListEvenWhereItCannotBeWritten) 
   EXPECT_TRUE(WaitFor("Entries", "1"));
   EXPECT_EQ(Texts(), (std::vector<std::string>{" From the list"}));
   Quit();
+
+  // Opened where the list can be written, then held by another program at
+  // the close: the next start reads the opened files from their first one.
+  folder.Write("Sorivanel.ini",
+               "[DATA]\r\nCheckNouvelleVersion=0\r\n[LECT]\r\nIndex=0\r\nPosition=1234\r\nLengthB=99999\r\n");
+  Start();
+  watcher.reset();
+  EXPECT_EQ(Second({"/open"}), 0u);
+  AnswerFileDialog("\"c.wav\" \"b.wav\"");
+  EXPECT_TRUE(WaitFor("Entries", "2"));
+  EXPECT_EQ(Second({"/next"}), 0u);
+  EXPECT_TRUE(WaitFor("CurrentIndex", "1"));
+  const HANDLE held =
+      CreateFileW((folder / "Sorivanel.m3u").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  watcher = std::make_unique<svtest::MessageBoxWatcher>(player->Id(), svtest::MessageBoxWatcher::Mode::Record);
+  Quit();
+  CloseHandle(held);
+  EXPECT_EQ(watcher->Seen().size(), 1u);
+  EXPECT_EQ(Settings().ReadInteger("LECT", "Index", 99), 0);
+  EXPECT_EQ(Settings().ReadInteger("LECT", "Position", 99), 0);
 }
 
 TEST_F(PlaylistOps, AQuitWhileTheOpenDialogIsUpEndsTheDialogAndThePlayer) {
