@@ -121,4 +121,23 @@ bool OggPageWalk::Next(OggPageSpan* page) {
   }
 }
 
+VorbisLinkFollower::Role VorbisLinkFollower::Take(const OggPageSpan& page) {
+  if (page.Begins()) {
+    if (!inGroup_) {
+      inGroup_ = true;
+      groupTaken_ = false;
+    }
+    const bool vorbis = page.BodySize() >= 7 && std::memcmp(page.Body(), "\x01vorbis", 7) == 0;
+    if (groupTaken_ || !vorbis) return Role::Other;
+    groupTaken_ = true;
+    serial_ = page.Serial();
+    live_ = !page.Ends();
+    return Role::Opens;
+  }
+  inGroup_ = false;
+  if (!live_ || page.Serial() != serial_) return Role::Other;
+  live_ = !page.Ends();
+  return Role::Belongs;
+}
+
 }  // namespace sv

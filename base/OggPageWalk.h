@@ -61,4 +61,20 @@ class OggPageWalk {
   bool ended_ = false;
 };
 
+// Tells, page by page, which pages make the Vorbis links of a chain: the
+// first Vorbis stream that opens in each group of opening pages (of two
+// streams side by side, the first plays), up to its last page. The decoder
+// and the title read follow the same links.
+class VorbisLinkFollower {
+ public:
+  enum class Role { Opens, Belongs, Other };
+  Role Take(const OggPageSpan& page);
+
+ private:
+  bool inGroup_ = false;     // the last page opened a stream
+  bool groupTaken_ = false;  // a Vorbis stream opened in this group
+  bool live_ = false;        // the link's stream has not ended
+  uint32_t serial_ = 0;
+};
+
 }  // namespace sv

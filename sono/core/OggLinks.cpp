@@ -19,10 +19,6 @@ constexpr size_t kMostBytesBeforeAudio = 64u << 20;
 // the library as it is.
 constexpr size_t kMostJunkRanges = 1u << 20;
 
-bool StartsVorbis(const OggPage& page) {
-  return page.Begins() && page.BodySize() >= 7 && std::memcmp(page.Body(), "\x01vorbis", 7) == 0;
-}
-
 // What the identification header on a link's opening page says of its
 // rate and channels, as far as deciding whether it plays.
 bool PlayableHeader(const OggPage& page) {
@@ -283,24 +279,6 @@ class LinkStream final : public ByteSource {
 };
 
 }  // namespace
-
-VorbisLinkFollower::Role VorbisLinkFollower::Take(const OggPage& page) {
-  if (page.Begins()) {
-    if (!inGroup_) {
-      inGroup_ = true;
-      groupTaken_ = false;
-    }
-    if (groupTaken_ || !StartsVorbis(page)) return Role::Other;
-    groupTaken_ = true;
-    serial_ = page.Serial();
-    live_ = !page.Ends();
-    return Role::Opens;
-  }
-  inGroup_ = false;
-  if (!live_ || page.Serial() != serial_) return Role::Other;
-  live_ = !page.Ends();
-  return Role::Belongs;
-}
 
 std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source) {
   std::vector<VorbisLink> links;

@@ -24,19 +24,7 @@ struct ByteRange {
 constexpr uint32_t kLeastVorbisRate = 1000;
 constexpr uint32_t kMostVorbisRate = 384000;
 
-// Tells, page by page, which pages make the Vorbis links: the first Vorbis
-// stream that opens in each group of opening pages, up to its last page.
-class VorbisLinkFollower {
- public:
-  enum class Role { Opens, Belongs, Other };
-  Role Take(const OggPage& page);
-
- private:
-  bool inGroup_ = false;     // the last page opened a stream
-  bool groupTaken_ = false;  // a Vorbis stream opened in this group
-  bool live_ = false;        // the link's stream has not ended
-  uint32_t serial_ = 0;
-};
+using VorbisLinkFollower = sv::VorbisLinkFollower;
 
 struct VorbisLink {
   // From its opening page to the end of its last page that carries a
