@@ -25,6 +25,12 @@ int64_t OggPageSpan::Granule() const {
   return static_cast<int64_t>(uint64_t{Little32(bytes + 6)} | uint64_t{Little32(bytes + 10)} << 32);
 }
 
+bool OggPageSpan::HasPosition() const {
+  if (Granule() < 0) return false;
+  const uint8_t* lacing = bytes + kHeaderSize;
+  return std::any_of(lacing, lacing + Segments(), [](uint8_t value) { return value < 255; });
+}
+
 // Room for a page past where the search stands, and as much again, so
 // that the bytes kept are moved down only after as many were passed.
 OggPageWalk::OggPageWalk(int64_t offset, Read read, size_t chunk)

@@ -23,6 +23,9 @@ struct OggPageSpan {
   uint32_t Serial() const;
   uint32_t Sequence() const;
   int64_t Granule() const;  // -1: no packet ends on it
+  // A packet ends on it and its granule position is one: a page on which
+  // none ends, or that claims a negative one, tells nothing of the length.
+  bool HasPosition() const;
   bool Begins() const { return (bytes[5] & 2) != 0; }
   bool Ends() const { return (bytes[5] & 4) != 0; }
   int Segments() const { return bytes[26]; }

@@ -211,7 +211,7 @@ void ScanTail(std::string_view bytes, std::uint64_t base, const OggStart& start,
     }
     const bool same = page.serial == tail.serial;
     if (same) largest = std::max(largest, page.HeaderSize() + page.BodySize());
-    const bool granuleAbove = page.granule != kOggNoGranule && page.granule > tail.granule;
+    const bool granuleAbove = static_cast<std::int64_t>(page.granule) >= 0 && page.granule > tail.granule;
     const bool goesBack = same && (page.sequence >= tail.sequence || granuleAbove);
     const bool endedBefore = same && (page.flags & kOggLastPage);
     if (((page.flags & kOggFirstPage) || goesBack || endedBefore) && holds()) tail.showsChain = true;

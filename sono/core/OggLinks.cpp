@@ -81,7 +81,7 @@ class LinkWalk {
 
   void Take(const OggPage& page) {
     if (bad_) return;
-    if (page.Granule() != -1) {
+    if (page.HasPosition()) {
       lastGranule_ = page.Granule();
       link_.bytes.end = page.End();
     }
@@ -115,7 +115,7 @@ class LinkWalk {
         lastBlock_ = block;
       }
     }
-    if (headers_ == 3 && !headersEndHere && page.Granule() != -1) begin_ = std::max<int64_t>(0, page.Granule() - counted_);
+    if (headers_ == 3 && !headersEndHere && page.HasPosition()) begin_ = std::max<int64_t>(0, page.Granule() - counted_);
   }
 
   // Bytes between two whole pages, from its opening page on.
@@ -233,10 +233,11 @@ class LinkStream final : public ByteSource {
           break;
         case VorbisLinkFollower::Role::Belongs:
           if (skipping_) break;
-          // A page on which nothing ends that ends the stream: the page
-          // before it is the last, so that the library cuts the last
-          // packet to the granule position as it does on the file path.
-          if (page.Ends() && page.Segments() == 0 && !held_.empty()) {
+          // A page that ends the stream without a position (nothing ends
+          // on it, or it claims a negative one): the page before it is the
+          // last, so that the library cuts the last packet to the granule
+          // position as it does on the file path, whose link ends there.
+          if (page.Ends() && !page.HasPosition() && !held_.empty()) {
             held_[5] |= 4;
             Reseal(held_);
             Flush();
