@@ -81,6 +81,11 @@ class LinkWalk {
 
   void Take(const OggPage& page) {
     if (bad_) return;
+    if (taken_ > 0 && page.Sequence() != sequence_ + 1) ++gaps_;
+    sequence_ = page.Sequence();
+    ++taken_;
+    const uint8_t* lacing = page.bytes + page.headerSize - page.Segments();
+    packets_ += page.Segments() - std::count(lacing, lacing + page.Segments(), uint8_t{255});
     if (page.HasPosition()) {
       lastGranule_ = page.Granule();
       link_.bytes.end = page.End();
@@ -124,7 +129,11 @@ class LinkWalk {
   // The link, when it can play.
   bool Finish(VorbisLink* link) {
     if (bad_ || begin_ < 0 || lastGranule_ <= begin_) return false;
-    link_.frames = lastGranule_ - begin_;
+    // No packet decodes more than half a long block, and no gap is filled
+    // with more than the longest silence.
+    const int64_t most = packets_ * (vorbis_info_blocksize(blocks_, 1) / 2) +
+                         gaps_ * kMostGapSeconds * static_cast<int64_t>(link_.rate);
+    link_.frames = std::min(lastGranule_ - begin_, most);
     const int64_t end = link_.bytes.end;
     std::erase_if(link_.junk, [end](const ByteRange& junk) { return junk.begin >= end; });
     *link = std::move(link_);
@@ -173,6 +182,10 @@ class LinkWalk {
   int64_t begin_ = -1;
   int64_t lastGranule_ = -1;
   size_t fed_ = 0;  // bytes of its pages given to the library
+  int64_t taken_ = 0;     // pages
+  uint32_t sequence_ = 0;  // of the last page
+  int64_t gaps_ = 0;       // sequence numbers missed
+  int64_t packets_ = 0;    // ended on its pages
 };
 
 // Replaces a page's serial and puts its checksum right.

@@ -24,6 +24,11 @@ struct ByteRange {
 constexpr uint32_t kLeastVorbisRate = 1000;
 constexpr uint32_t kMostVorbisRate = 384000;
 
+// The most silence a gap in a link's pages (a page lost or damaged) is
+// filled with, in seconds: past it, a leap of the positions is damage to
+// them, not lost audio.
+constexpr int64_t kMostGapSeconds = 60;
+
 using VorbisLinkFollower = sv::VorbisLinkFollower;
 
 struct VorbisLink {
@@ -32,7 +37,9 @@ struct VorbisLink {
   ByteRange bytes;
   uint32_t rate = 0;
   uint32_t channels = 0;
-  int64_t frames = 0;  // what it decodes to, as its granule positions say
+  // What it decodes to, as its granule positions say, within what its
+  // packets and its gaps can hold.
+  int64_t frames = 0;
   // Bytes within it that are no whole page (false page headers, damaged or
   // cut pages), in order: given to the library as zeros, which it passes
   // over at once, where a false header costs it a checksum of all the
