@@ -188,14 +188,25 @@ class LinkWalk {
   int64_t packets_ = 0;    // ended on its pages
 };
 
-// Replaces a page's serial and puts its checksum right.
-void SetSerial(std::vector<uint8_t>& page, uint32_t serial) {
+// Puts a page's checksum right.
+void Reseal(uint8_t* page, size_t size) {
+  const uint32_t sum = sv::OggPageCrc(page, size);
+  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
+// Replaces a page's serial.
+void SetSerial(uint8_t* page, uint32_t serial) {
   for (int i = 0; i < 4; ++i) page[14 + i] = static_cast<uint8_t>(serial >> (8 * i));
 }
 
-void Reseal(std::vector<uint8_t>& page) {
-  const uint32_t sum = sv::OggPageCrc(page.data(), page.size());
-  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(sum >> (8 * i));
+// Puts a copy of `page` under `serial` after what `to` holds.
+void Append(const OggPage& page, uint32_t serial, std::vector<uint8_t>& to) {
+  const size_t at = to.size();
+  to.insert(to.end(), page.bytes, page.bytes + page.size);
+  if (page.Serial() != serial) {
+    SetSerial(to.data() + at, serial);
+    Reseal(to.data() + at, page.size);
+  }
 }
 
 // What the radio path asks its source for at a time: the library's own
@@ -237,22 +248,40 @@ class LinkStream final : public ByteSource {
       switch (follower_.Take(page)) {
         case VorbisLinkFollower::Role::Opens:
           Flush();
+          opening_.clear();
           skipping_ = !PlayableHeader(page);
           if (skipping_) break;
-          serial_ = opened_ && page.Serial() == serial_ ? page.Serial() ^ 1 : page.Serial();
-          opened_ = true;
-          Hold(page);
-          Flush();
+          audible_ = false;
+          openingSerial_ = opened_ && page.Serial() == serial_ ? page.Serial() ^ 1 : page.Serial();
+          Append(page, openingSerial_, opening_);
           break;
         case VorbisLinkFollower::Role::Belongs:
           if (skipping_) break;
+          // A link is given on from its first page of audio: one that ends
+          // or gives way before it (headers alone) is left out, as the file
+          // path leaves it out, and its format never becomes the stream's.
+          if (!audible_) {
+            if (!page.HasPosition() || page.Granule() <= 0) {
+              Append(page, openingSerial_, opening_);
+              if (page.Ends() || opening_.size() > kMostBytesBeforeAudio) {
+                opening_.clear();
+                skipping_ = true;
+              }
+              break;
+            }
+            audible_ = true;
+            opened_ = true;
+            serial_ = openingSerial_;
+            out_.insert(out_.end(), opening_.begin(), opening_.end());
+            opening_.clear();
+          }
           // A page that ends the stream without a position (nothing ends
           // on it, or it claims a negative one): the page before it is the
           // last, so that the library cuts the last packet to the granule
           // position as it does on the file path, whose link ends there.
           if (page.Ends() && !page.HasPosition() && !held_.empty()) {
             held_[5] |= 4;
-            Reseal(held_);
+            Reseal(held_.data(), held_.size());
             Flush();
             break;
           }
@@ -268,11 +297,8 @@ class LinkStream final : public ByteSource {
   }
 
   void Hold(const OggPage& page) {
-    held_.assign(page.bytes, page.bytes + page.size);
-    if (page.Serial() != serial_) {
-      SetSerial(held_, serial_);
-      Reseal(held_);
-    }
+    held_.clear();
+    Append(page, serial_, held_);
   }
 
   void Flush() {
@@ -284,8 +310,11 @@ class LinkStream final : public ByteSource {
   OggPageReader reader_;
   VorbisLinkFollower follower_;
   bool skipping_ = false;  // the link's rate is not played
-  bool opened_ = false;
-  uint32_t serial_ = 0;       // the serial the link playing is given on under
+  bool opened_ = false;    // a link was given on
+  uint32_t serial_ = 0;    // the serial the link playing is given on under
+  bool audible_ = false;   // the link opening has reached its audio
+  uint32_t openingSerial_ = 0;    // the serial it will be given on under
+  std::vector<uint8_t> opening_;  // its pages until then
   std::vector<uint8_t> held_;  // the link's last page, until the next one tells whether it ends the link
   std::vector<uint8_t> out_;
   size_t at_ = 0;

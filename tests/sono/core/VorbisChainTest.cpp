@@ -111,9 +111,6 @@ TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
     double least;  // seconds played at the least, and at the most
     double most;
     double lastTone = 0;  // the tone of the last link, when it must play
-    // The radio path takes its format from the first headers it meets,
-    // which may be those of a link with no audio.
-    bool radioFormat = true;
   };
   // Links left out as unplayable (a rate past what is played, headers
   // alone, an audio page that fails its checksum) count in neither length.
@@ -137,7 +134,7 @@ TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
                         Case{"empty-eos.ogg", 4, 4}, Case{"unended-eos.ogg", 4, 4},
                         Case{"negative-last.ogg", 141888.0 / 44100, 141888.0 / 44100}, Case{"zeros.ogg", 2, 2}, Case{"random.ogg", 3, 3, 1000},
                         Case{"headers.ogg", 3, 3, 1000}, Case{"headers-inside.ogg", 4, 4},
-                        Case{"side-by-side.ogg", 3, 3, 440}, Case{"hollow-restart.ogg", 10, 10, 440, false}}) {
+                        Case{"side-by-side.ogg", 3, 3, 440}, Case{"hollow-restart.ogg", 10, 10, 440}}) {
     SCOPED_TRACE(c.file);
     auto decoder = OpenStreamDecoder(Fixture(c.file));
     ASSERT_TRUE(decoder);
@@ -156,7 +153,7 @@ TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
 
     auto radio = OpenStreamDecoder(OpenMemorySource(ReadBytes(Fixture(c.file)), false));
     EXPECT_TRUE(radio);
-    if (radio && c.radioFormat) {
+    if (radio) {
       EXPECT_EQ(radio->Format().rate, rate);
       const auto streamed = DecodeAll(*radio);
       EXPECT_EQ(static_cast<int64_t>(streamed.size() / channels), frames);
