@@ -56,7 +56,8 @@ std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source);
 // from the one before so that the library starts it with its own headers:
 // a stream begun again under its serial gets another one, pages that are no
 // part of a link are left out, and so is a link at a rate that is not
-// played. An empty last page marks the page before it as the last.
+// played or one that ends before its audio. A last page without a position
+// marks the page before it as the last.
 std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source);
 
 }  // namespace sono
