@@ -25,6 +25,12 @@ int64_t OggPageSpan::Granule() const {
   return static_cast<int64_t>(uint64_t{Little32(bytes + 6)} | uint64_t{Little32(bytes + 10)} << 32);
 }
 
+bool OggPageSpan::HasPosition() const {
+  if (Granule() < 0) return false;
+  const uint8_t* lacing = bytes + kHeaderSize;
+  return std::any_of(lacing, lacing + Segments(), [](uint8_t value) { return value < 255; });
+}
+
 // Room for a page past where the search stands, and as much again, so
 // that the bytes kept are moved down only after as many were passed.
 OggPageWalk::OggPageWalk(int64_t offset, Read read, size_t chunk)
@@ -119,6 +125,25 @@ bool OggPageWalk::Next(OggPageSpan* page) {
     at_ += size;
     return true;
   }
+}
+
+VorbisLinkFollower::Role VorbisLinkFollower::Take(const OggPageSpan& page) {
+  if (page.Begins()) {
+    if (!inGroup_) {
+      inGroup_ = true;
+      groupTaken_ = false;
+    }
+    const bool vorbis = page.BodySize() >= 7 && std::memcmp(page.Body(), "\x01vorbis", 7) == 0;
+    if (groupTaken_ || !vorbis) return Role::Other;
+    groupTaken_ = true;
+    serial_ = page.Serial();
+    live_ = !page.Ends();
+    return Role::Opens;
+  }
+  inGroup_ = false;
+  if (!live_ || page.Serial() != serial_) return Role::Other;
+  live_ = !page.Ends();
+  return Role::Belongs;
 }
 
 }  // namespace sv

@@ -23,6 +23,9 @@ struct OggPageSpan {
   uint32_t Serial() const;
   uint32_t Sequence() const;
   int64_t Granule() const;  // -1: no packet ends on it
+  // A packet ends on it and its granule position is one: a page on which
+  // none ends, or that claims a negative one, tells nothing of the length.
+  bool HasPosition() const;
   bool Begins() const { return (bytes[5] & 2) != 0; }
   bool Ends() const { return (bytes[5] & 4) != 0; }
   int Segments() const { return bytes[26]; }
@@ -59,6 +62,22 @@ class OggPageWalk {
   size_t sumsFrom_ = 0;
   size_t sumsTo_ = 0;
   bool ended_ = false;
+};
+
+// Tells, page by page, which pages make the Vorbis links of a chain: the
+// first Vorbis stream that opens in each group of opening pages (of two
+// streams side by side, the first plays), up to its last page. The decoder
+// and the title read follow the same links.
+class VorbisLinkFollower {
+ public:
+  enum class Role { Opens, Belongs, Other };
+  Role Take(const OggPageSpan& page);
+
+ private:
+  bool inGroup_ = false;     // the last page opened a stream
+  bool groupTaken_ = false;  // a Vorbis stream opened in this group
+  bool live_ = false;        // the link's stream has not ended
+  uint32_t serial_ = 0;
 };
 
 }  // namespace sv

@@ -104,13 +104,11 @@ class Link {
   }
 
   // A page after the headers and the first position: only its position
-  // and its end-of-stream flag count.
+  // counts.
   void Follow(const OggPage& page) {
     if (started_ && OggPageHasPosition(page)) last_ = page.granule;
-    if (page.flags & kOggLastPage) ended_ = true;
   }
 
-  bool Ended() const { return ended_; }
   bool Started() const { return started_; }
   std::uint64_t Start() const { return start_; }
   bool Plays() const { return VorbisIdPlays(id_) && comment_ && setup_ && started_ && last_ > start_; }
@@ -169,7 +167,6 @@ class Link {
   unsigned previous_ = 0;
   std::uint64_t decoded_ = 0;
   bool started_ = false;
-  bool ended_ = false;
   std::uint64_t start_ = 0;
   std::uint64_t last_ = 0;
 };
@@ -214,7 +211,7 @@ void ScanTail(std::string_view bytes, std::uint64_t base, const OggStart& start,
     }
     const bool same = page.serial == tail.serial;
     if (same) largest = std::max(largest, page.HeaderSize() + page.BodySize());
-    const bool granuleAbove = page.granule != kOggNoGranule && page.granule > tail.granule;
+    const bool granuleAbove = static_cast<std::int64_t>(page.granule) >= 0 && page.granule > tail.granule;
     const bool goesBack = same && (page.sequence >= tail.sequence || granuleAbove);
     const bool endedBefore = same && (page.flags & kOggLastPage);
     if (((page.flags & kOggFirstPage) || goesBack || endedBefore) && holds()) tail.showsChain = true;
@@ -342,13 +339,14 @@ TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uin
     next += got;
     return got;
   });
+  sv::VorbisLinkFollower follower;
   for (sv::OggPageSpan span; walk.Next(&span);) {
+    const auto role = follower.Take(span);
+    if (role == sv::VorbisLinkFollower::Role::Other || (role == sv::VorbisLinkFollower::Role::Belongs && !link))
+      continue;
     const std::string_view bytes(reinterpret_cast<const char*>(span.bytes), span.size);
-    const bool first = span.Begins();
-    if (!first && (!link || span.Serial() != link->Serial() || link->Ended())) continue;
     const std::string_view body = bytes.substr(span.headerSize);
-    if (first) {
-      if (body.compare(0, kHeaderMagic, "\x01vorbis", kHeaderMagic) != 0) continue;
+    if (role == sv::VorbisLinkFollower::Role::Opens) {
       close();
       link.emplace(span.Serial());
     }

@@ -83,7 +83,9 @@ struct OggChainLength {
 };
 
 // A link starts at every first page that carries a Vorbis identification
-// header, whether or not it keeps the serial of the link before; it lasts
+// header, whether or not it keeps the serial of the link before, and of
+// streams opened side by side only the first counts, as the decoder plays
+// it; it lasts
 // from the position its first sample carries to its last granule position,
 // at its own rate, and ends at its end-of-stream page: pages of its serial
 // after that are no audio. Only pages whose checksum holds are taken, found

@@ -16,7 +16,7 @@ std::uint64_t OggPage::BodySize() const {
 }
 
 bool OggPageHasPosition(const OggPage& page) {
-  return page.granule != kOggNoGranule &&
+  return static_cast<std::int64_t>(page.granule) >= 0 &&
          std::any_of(page.lacing.begin(), page.lacing.end(), [](std::uint8_t v) { return v < 255; });
 }
 

@@ -38,7 +38,8 @@ struct OggPage {
 };
 
 // Whether the granule position is one: a packet must end on the page (a
-// page on which none ends carries -1, though some writers put 0 there).
+// page on which none ends carries -1, though some writers put 0 there),
+// and a negative one is none.
 bool OggPageHasPosition(const OggPage& page);
 
 // Parses the header at the start of `bytes` (27 bytes and the lacing table):

@@ -19,10 +19,6 @@ constexpr size_t kMostBytesBeforeAudio = 64u << 20;
 // the library as it is.
 constexpr size_t kMostJunkRanges = 1u << 20;
 
-bool StartsVorbis(const OggPage& page) {
-  return page.Begins() && page.BodySize() >= 7 && std::memcmp(page.Body(), "\x01vorbis", 7) == 0;
-}
-
 // What the identification header on a link's opening page says of its
 // rate and channels, as far as deciding whether it plays.
 bool PlayableHeader(const OggPage& page) {
@@ -85,7 +81,12 @@ class LinkWalk {
 
   void Take(const OggPage& page) {
     if (bad_) return;
-    if (page.Granule() != -1) {
+    if (taken_ > 0 && page.Sequence() != sequence_ + 1) ++gaps_;
+    sequence_ = page.Sequence();
+    ++taken_;
+    const uint8_t* lacing = page.bytes + page.headerSize - page.Segments();
+    packets_ += page.Segments() - std::count(lacing, lacing + page.Segments(), uint8_t{255});
+    if (page.HasPosition()) {
       lastGranule_ = page.Granule();
       link_.bytes.end = page.End();
     }
@@ -119,7 +120,7 @@ class LinkWalk {
         lastBlock_ = block;
       }
     }
-    if (headers_ == 3 && !headersEndHere && page.Granule() != -1) begin_ = std::max<int64_t>(0, page.Granule() - counted_);
+    if (headers_ == 3 && !headersEndHere && page.HasPosition()) begin_ = std::max<int64_t>(0, page.Granule() - counted_);
   }
 
   // Bytes between two whole pages, from its opening page on.
@@ -128,7 +129,11 @@ class LinkWalk {
   // The link, when it can play.
   bool Finish(VorbisLink* link) {
     if (bad_ || begin_ < 0 || lastGranule_ <= begin_) return false;
-    link_.frames = lastGranule_ - begin_;
+    // No packet decodes more than half a long block, and no gap is filled
+    // with more than the longest silence.
+    const int64_t most = packets_ * (vorbis_info_blocksize(blocks_, 1) / 2) +
+                         gaps_ * kMostGapSeconds * static_cast<int64_t>(link_.rate);
+    link_.frames = std::min(lastGranule_ - begin_, most);
     const int64_t end = link_.bytes.end;
     std::erase_if(link_.junk, [end](const ByteRange& junk) { return junk.begin >= end; });
     *link = std::move(link_);
@@ -177,16 +182,31 @@ class LinkWalk {
   int64_t begin_ = -1;
   int64_t lastGranule_ = -1;
   size_t fed_ = 0;  // bytes of its pages given to the library
+  int64_t taken_ = 0;     // pages
+  uint32_t sequence_ = 0;  // of the last page
+  int64_t gaps_ = 0;       // sequence numbers missed
+  int64_t packets_ = 0;    // ended on its pages
 };
 
-// Replaces a page's serial and puts its checksum right.
-void SetSerial(std::vector<uint8_t>& page, uint32_t serial) {
+// Puts a page's checksum right.
+void Reseal(uint8_t* page, size_t size) {
+  const uint32_t sum = sv::OggPageCrc(page, size);
+  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(sum >> (8 * i));
+}
+
+// Replaces a page's serial.
+void SetSerial(uint8_t* page, uint32_t serial) {
   for (int i = 0; i < 4; ++i) page[14 + i] = static_cast<uint8_t>(serial >> (8 * i));
 }
 
-void Reseal(std::vector<uint8_t>& page) {
-  const uint32_t sum = sv::OggPageCrc(page.data(), page.size());
-  for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<uint8_t>(sum >> (8 * i));
+// Puts a copy of `page` under `serial` after what `to` holds.
+void Append(const OggPage& page, uint32_t serial, std::vector<uint8_t>& to) {
+  const size_t at = to.size();
+  to.insert(to.end(), page.bytes, page.bytes + page.size);
+  if (page.Serial() != serial) {
+    SetSerial(to.data() + at, serial);
+    Reseal(to.data() + at, page.size);
+  }
 }
 
 // What the radio path asks its source for at a time: the library's own
@@ -228,21 +248,40 @@ class LinkStream final : public ByteSource {
       switch (follower_.Take(page)) {
         case VorbisLinkFollower::Role::Opens:
           Flush();
+          opening_.clear();
           skipping_ = !PlayableHeader(page);
           if (skipping_) break;
-          serial_ = opened_ && page.Serial() == serial_ ? page.Serial() ^ 1 : page.Serial();
-          opened_ = true;
-          Hold(page);
-          Flush();
+          audible_ = false;
+          openingSerial_ = opened_ && page.Serial() == serial_ ? page.Serial() ^ 1 : page.Serial();
+          Append(page, openingSerial_, opening_);
           break;
         case VorbisLinkFollower::Role::Belongs:
           if (skipping_) break;
-          // A page on which nothing ends that ends the stream: the page
-          // before it is the last, so that the library cuts the last
-          // packet to the granule position as it does on the file path.
-          if (page.Ends() && page.Segments() == 0 && !held_.empty()) {
+          // A link is given on from its first page of audio: one that ends
+          // or gives way before it (headers alone) is left out, as the file
+          // path leaves it out, and its format never becomes the stream's.
+          if (!audible_) {
+            if (!page.HasPosition() || page.Granule() <= 0) {
+              Append(page, openingSerial_, opening_);
+              if (page.Ends() || opening_.size() > kMostBytesBeforeAudio) {
+                opening_.clear();
+                skipping_ = true;
+              }
+              break;
+            }
+            audible_ = true;
+            opened_ = true;
+            serial_ = openingSerial_;
+            out_.insert(out_.end(), opening_.begin(), opening_.end());
+            opening_.clear();
+          }
+          // A page that ends the stream without a position (nothing ends
+          // on it, or it claims a negative one): the page before it is the
+          // last, so that the library cuts the last packet to the granule
+          // position as it does on the file path, whose link ends there.
+          if (page.Ends() && !page.HasPosition() && !held_.empty()) {
             held_[5] |= 4;
-            Reseal(held_);
+            Reseal(held_.data(), held_.size());
             Flush();
             break;
           }
@@ -258,11 +297,8 @@ class LinkStream final : public ByteSource {
   }
 
   void Hold(const OggPage& page) {
-    held_.assign(page.bytes, page.bytes + page.size);
-    if (page.Serial() != serial_) {
-      SetSerial(held_, serial_);
-      Reseal(held_);
-    }
+    held_.clear();
+    Append(page, serial_, held_);
   }
 
   void Flush() {
@@ -274,8 +310,11 @@ class LinkStream final : public ByteSource {
   OggPageReader reader_;
   VorbisLinkFollower follower_;
   bool skipping_ = false;  // the link's rate is not played
-  bool opened_ = false;
-  uint32_t serial_ = 0;       // the serial the link playing is given on under
+  bool opened_ = false;    // a link was given on
+  uint32_t serial_ = 0;    // the serial the link playing is given on under
+  bool audible_ = false;   // the link opening has reached its audio
+  uint32_t openingSerial_ = 0;    // the serial it will be given on under
+  std::vector<uint8_t> opening_;  // its pages until then
   std::vector<uint8_t> held_;  // the link's last page, until the next one tells whether it ends the link
   std::vector<uint8_t> out_;
   size_t at_ = 0;
@@ -283,24 +322,6 @@ class LinkStream final : public ByteSource {
 };
 
 }  // namespace
-
-VorbisLinkFollower::Role VorbisLinkFollower::Take(const OggPage& page) {
-  if (page.Begins()) {
-    if (!inGroup_) {
-      inGroup_ = true;
-      groupTaken_ = false;
-    }
-    if (groupTaken_ || !StartsVorbis(page)) return Role::Other;
-    groupTaken_ = true;
-    serial_ = page.Serial();
-    live_ = !page.Ends();
-    return Role::Opens;
-  }
-  inGroup_ = false;
-  if (!live_ || page.Serial() != serial_) return Role::Other;
-  live_ = !page.Ends();
-  return Role::Belongs;
-}
 
 std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source) {
   std::vector<VorbisLink> links;

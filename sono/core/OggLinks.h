@@ -24,19 +24,12 @@ struct ByteRange {
 constexpr uint32_t kLeastVorbisRate = 1000;
 constexpr uint32_t kMostVorbisRate = 384000;
 
-// Tells, page by page, which pages make the Vorbis links: the first Vorbis
-// stream that opens in each group of opening pages, up to its last page.
-class VorbisLinkFollower {
- public:
-  enum class Role { Opens, Belongs, Other };
-  Role Take(const OggPage& page);
+// The most silence a gap in a link's pages (a page lost or damaged) is
+// filled with, in seconds: past it, a leap of the positions is damage to
+// them, not lost audio.
+constexpr int64_t kMostGapSeconds = 60;
 
- private:
-  bool inGroup_ = false;     // the last page opened a stream
-  bool groupTaken_ = false;  // a Vorbis stream opened in this group
-  bool live_ = false;        // the link's stream has not ended
-  uint32_t serial_ = 0;
-};
+using VorbisLinkFollower = sv::VorbisLinkFollower;
 
 struct VorbisLink {
   // From its opening page to the end of its last page that carries a
@@ -44,7 +37,9 @@ struct VorbisLink {
   ByteRange bytes;
   uint32_t rate = 0;
   uint32_t channels = 0;
-  int64_t frames = 0;  // what it decodes to, as its granule positions say
+  // What it decodes to, as its granule positions say, within what its
+  // packets and its gaps can hold.
+  int64_t frames = 0;
   // Bytes within it that are no whole page (false page headers, damaged or
   // cut pages), in order: given to the library as zeros, which it passes
   // over at once, where a false header costs it a checksum of all the
@@ -61,7 +56,8 @@ std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source);
 // from the one before so that the library starts it with its own headers:
 // a stream begun again under its serial gets another one, pages that are no
 // part of a link are left out, and so is a link at a rate that is not
-// played. An empty last page marks the page before it as the last.
+// played or one that ends before its audio. A last page without a position
+// marks the page before it as the last.
 std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source);
 
 }  // namespace sono

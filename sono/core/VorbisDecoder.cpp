@@ -79,10 +79,6 @@ long TellCallback(void* data) {
 // from the source between them, before it is taken to be stuck.
 constexpr int kMostStillReports = 64;
 
-// The most silence a gap in the data is filled with, in seconds: more is
-// damage in the granule positions, not lost audio.
-constexpr int64_t kMostGapSeconds = 60;
-
 bool Playable(const vorbis_info* info) {
   return info && info->channels > 0 && info->rate >= static_cast<long>(kLeastVorbisRate) &&
          info->rate <= static_cast<long>(kMostVorbisRate);

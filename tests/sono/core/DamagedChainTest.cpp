@@ -147,6 +147,19 @@ TEST(DamagedChain, RadioJoinsLinksOfOtherRatesAsTheFilePathDoes) {
   }
 }
 
+// A position that leaps after a damaged page is damage, not lost audio:
+// 10 s of audio with a page lost and a last page 2^40 frames on play for
+// no longer than the longest gap filled with silence, and for as long as
+// the length says.
+TEST(DamagedChain, APositionThatLeapsAfterAHoleCostsAtMostTheLongestGap) {
+  auto decoder = OpenStreamDecoder(Fixture("hole-leap.ogg"));
+  ASSERT_TRUE(decoder);
+  const int64_t most = (10 + 60 + 1) * int64_t{kRate};
+  EXPECT_LE(decoder->LengthFrames(), most);
+  const auto samples = DecodeAll(*decoder, static_cast<size_t>(most) + 8192);
+  EXPECT_EQ(static_cast<int64_t>(samples.size() / 2), std::min(decoder->LengthFrames(), most + 8192));
+}
+
 // Every ratio the converter meets keeps its kernel small and gives the
 // frames its length promises, with the tone at its pitch.
 TEST(DamagedChain, ConverterGivesItsLengthAtExtremeRatios) {

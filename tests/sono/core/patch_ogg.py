@@ -11,6 +11,11 @@ files are found damaged, keeping every page it does not mean to break whole:
                                        of at least <bytes>
   patch_ogg.py empty-eos <in> <out>   the stream ends with a page on which no
                                        packet ends (granule position -1)
+  patch_ogg.py last-granule <in> <out> <value>  the last page claims
+                                       granule position <value>
+  patch_ogg.py unended-eos <in> <out> <frames>  the stream ends with a page
+                                       on which no packet ends, yet which
+                                       claims <frames> more than the one before
   patch_ogg.py over <in> <out> <top>  <top> written over the start of <in>
   patch_ogg.py insert <in> <out> <kind> <bytes>  the same after the first
                                        audio page
@@ -158,6 +163,19 @@ def main():
         struct.pack_into("<I", empty, 18, struct.unpack_from("<I", last, 18)[0] + 1)
         empty[26] = 0
         found.append(reseal(empty))
+    elif action == "last-granule":
+        struct.pack_into("<q", found[-1], 6, int(sys.argv[4]))
+        reseal(found[-1])
+    elif action == "unended-eos":
+        last = found[-1]
+        last[5] &= ~4
+        reseal(last)
+        unended = bytearray(last[:27])
+        unended[5] = 4
+        struct.pack_into("<q", unended, 6, granule(last) + int(sys.argv[4]))
+        struct.pack_into("<I", unended, 18, struct.unpack_from("<I", last, 18)[0] + 1)
+        unended[26] = 1
+        found.append(reseal(unended + b"\xff" + bytes(255)))
     elif action == "over":
         top = open(sys.argv[4], "rb").read()
         with open(output, "wb") as out:
