@@ -324,8 +324,16 @@ void TForm1::ListBox1DblClick(forms::TComponent*) {
   const DWORD at = GetMessagePos();
   POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
   ScreenToClient(ListBox1->Handle(), &point);
-  if (ListBox1->ItemAtPos(point.x, point.y) < 0) return;
-  Request(RequestKind::ListCommand, [this] { PlayChosenEntry(); });
+  const int index = ListBox1->ItemAtPos(point.x, point.y);
+  if (index < 0 || index >= static_cast<int>(Playlist.size())) return;
+  // The entry double-clicked plays, whatever Ctrl left selected; an edit
+  // that ran first and moved it leaves nothing to play.
+  const std::string path = Playlist[static_cast<std::size_t>(index)];
+  Request(RequestKind::ListCommand, [this, index, path] {
+    if (index >= static_cast<int>(Playlist.size()) || Playlist[static_cast<std::size_t>(index)] != path) return;
+    ActiveFichier(index, 0, 100, 0);
+    LitFichier(false);
+  });
 }
 
 void TForm1::SetTransportEnabled(bool enabled) {

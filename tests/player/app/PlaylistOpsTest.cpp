@@ -79,6 +79,24 @@ class PlaylistOps : public PlayerProgram {
     PostMessageW(list, WM_LBUTTONUP, keys, at);
   }
 
+  // A double click on an entry with Ctrl held, the mouse over it (the list
+  // finds the entry where the message was sent from). The system's list
+  // takes the second press as a Ctrl+click that deselects the entry again;
+  // Wine's only reports the double click, so that press is sent before it.
+  void CtrlDoubleClick(int entry) {
+    POINT at{20, entry * ItemHeight() + ItemHeight() / 2};
+    POINT screen = at;
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    for (int press = 0; press < 2; ++press) {
+      PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, where);
+      PostMessageW(list, WM_LBUTTONUP, MK_CONTROL, where);
+    }
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, where);
+    PostMessageW(list, WM_LBUTTONUP, MK_CONTROL, where);
+  }
+
   int ItemHeight() { return std::max(1, std::atoi(Value("ItemHeight", "ListBox1").c_str())); }
 
   // That entry plays and no work runs: a song change lets messages run, and
@@ -296,6 +314,27 @@ TEST_F(PlaylistOps, SongChangesKeepTheUsersSelectionForItsCommands) {
   EXPECT_EQ(Value("Selection", "ListBox1"), "0");
   EXPECT_EQ(Value("ItemIndex", "ListBox1"), "2");
   Choose(menuWindow, items, "Ecouter");
+  ASSERT_TRUE(plays("1"));
+
+  // A double click plays the entry double-clicked, also where Ctrl leaves
+  // another one selected alone; then Four again.
+  Click(0, 0);
+  ASSERT_TRUE(WaitFor("Selection", "0", 10000, "ListBox1"));
+  CtrlDoubleClick(2);
+  std::string chosen;
+  ASSERT_TRUE(svtest::WaitUntil(
+      [&] {
+        auto state = State();
+        chosen = state["CurrentIndex"];
+        return chosen != "1" && chosen != "-1" && state["Work"].empty();
+      },
+      20000));
+  EXPECT_EQ(chosen, "2");
+  EXPECT_TRUE(plays("2"));
+  EXPECT_EQ(Value("Selection", "ListBox1"), "0");
+  Click(1, 0);
+  ASSERT_TRUE(WaitFor("Selection", "1", 10000, "ListBox1"));
+  CtrlDoubleClick(1);
   ASSERT_TRUE(plays("1"));
 
   // Again, with the tag editor: it holds Two.
