@@ -539,6 +539,8 @@ class TForm1 : public forms::TForm {
   // playing, and its station the current entry.
   bool StationStillWanted() const;
   unsigned PlaySerial = 0;
+  // Song starts letting messages run, on the stack now.
+  int SongStartPumps = 0;
   // The song the end of the current one starts during a window call: the
   // entry the end would play, made ready with the volume and equalizer.
   struct ReadySong {

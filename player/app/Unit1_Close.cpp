@@ -64,6 +64,8 @@ void TForm1::FormCloseQuery(forms::TComponent*, bool& CanClose) {
   CloseAsked = true;
   Request(RequestKind::Close, [this] {
     CloseAdmitted = true;
+    // An open menu holds the loop it was opened from, and the close with it.
+    EndMenu();
     PostMessageW(Handle(), WM_CLOSE, 0, 0);
   });
 }

@@ -11,6 +11,22 @@
 
 namespace player {
 
+namespace {
+
+// Counts a scope on the stack for as long as it lives, also when it unwinds.
+class Counted {
+ public:
+  explicit Counted(int& count) : count_(count) { ++count_; }
+  ~Counted() { --count_; }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+ private:
+  int& count_;
+};
+
+}  // namespace
+
 int RandomIndex(int count) { return RandomDraws()(count); }
 
 void TForm1::ActiveFichier(int Index, std::int64_t Position, std::int64_t, float) {
@@ -103,7 +119,7 @@ HSONOCHANNEL TForm1::OpenFileChannel(const std::string& path) {
 }
 
 void TForm1::StartChannel(HSONOCHANNEL created, bool showBubble, bool started) {
-  Work change(*this, WorkKind::SongChange);
+  std::optional<Work> change(std::in_place, *this, WorkKind::SongChange);
   const std::string path = Playlist[static_cast<std::size_t>(CurrentIndex)];
   const bool url = IsStreamUrl(path);
   Channel = created;
@@ -134,8 +150,19 @@ void TForm1::StartChannel(HSONOCHANNEL created, bool showBubble, bool started) {
   TimerAvancement->SetEnabled(true);
   SetPlayGlyph(true);
   if (showBubble) ShowBubbleIfHidden(TrayIcon1->Hint());
-  forms::Application->ProcessMessages();
-  if (Closed) return;
+  // The song plays: the change is over before messages run, or a menu or a
+  // dialog opened meanwhile would hold every end, switch and quit behind it
+  // for as long as it stays open. A start inside such a pump keeps its own
+  // pump in the change, so songs that end at once wait their turn instead
+  // of nesting one start inside the next without end.
+  if (SongStartPumps == 0) change.reset();
+  const unsigned serial = PlaySerial;
+  {
+    const Counted pumping(SongStartPumps);
+    forms::Application->ProcessMessages();
+  }
+  // A song changed or stopped meanwhile made its own announcements.
+  if (Closed || PlaySerial != serial) return;
   if (ScrobblerEnabled && Scrobbler && SongInfo->Found)
     Scrobbler->ScheduleSubmission(SongInfo->Artist, SongInfo->Title, SongInfo->Album, "",
                                   static_cast<std::int32_t>(LengthSeconds));
@@ -297,8 +324,16 @@ void TForm1::ListBox1DblClick(forms::TComponent*) {
   const DWORD at = GetMessagePos();
   POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
   ScreenToClient(ListBox1->Handle(), &point);
-  if (ListBox1->ItemAtPos(point.x, point.y) < 0) return;
-  Request(RequestKind::ListCommand, [this] { PlayChosenEntry(); });
+  const int index = ListBox1->ItemAtPos(point.x, point.y);
+  if (index < 0 || index >= static_cast<int>(Playlist.size())) return;
+  // The entry double-clicked plays, whatever Ctrl left selected; an edit
+  // that ran first and moved it leaves nothing to play.
+  const std::string path = Playlist[static_cast<std::size_t>(index)];
+  Request(RequestKind::ListCommand, [this, index, path] {
+    if (index >= static_cast<int>(Playlist.size()) || Playlist[static_cast<std::size_t>(index)] != path) return;
+    ActiveFichier(index, 0, 100, 0);
+    LitFichier(false);
+  });
 }
 
 void TForm1::SetTransportEnabled(bool enabled) {

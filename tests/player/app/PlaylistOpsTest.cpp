@@ -79,7 +79,36 @@ class PlaylistOps : public PlayerProgram {
     PostMessageW(list, WM_LBUTTONUP, keys, at);
   }
 
+  // A double click on an entry with Ctrl held, the mouse over it (the list
+  // finds the entry where the message was sent from). The system's list
+  // takes the second press as a Ctrl+click that deselects the entry again;
+  // Wine's only reports the double click, so that press is sent before it.
+  void CtrlDoubleClick(int entry) {
+    POINT at{20, entry * ItemHeight() + ItemHeight() / 2};
+    POINT screen = at;
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    for (int press = 0; press < 2; ++press) {
+      PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, where);
+      PostMessageW(list, WM_LBUTTONUP, MK_CONTROL, where);
+    }
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, where);
+    PostMessageW(list, WM_LBUTTONUP, MK_CONTROL, where);
+  }
+
   int ItemHeight() { return std::max(1, std::atoi(Value("ItemHeight", "ListBox1").c_str())); }
+
+  // That entry plays and no work runs: a song change lets messages run, and
+  // what a menu opened meanwhile may hold shows as work.
+  bool PlaysIdle(const std::string& index) {
+    return svtest::WaitUntil(
+        [&] {
+          auto state = State();
+          return state["CurrentIndex"] == index && state["Playing"] == "1" && state["Work"].empty();
+        },
+        30000);
+  }
 
   // A right click on an entry (or below the last one) opens the menu; its
   // captions in order, and the menu window.
@@ -257,16 +286,7 @@ TEST_F(PlaylistOps, SongChangesKeepTheUsersSelectionForItsCommands) {
                "[LECT]\r\nIndex=0\r\nLectureBoucle=0\r\n");
   Start();
   ShowWindow();
-  // That entry plays and its song change is over: the change lets messages
-  // run, and a menu opened meanwhile would hold it open.
-  const auto plays = [&](const std::string& index) {
-    return svtest::WaitUntil(
-        [&] {
-          auto state = State();
-          return state["CurrentIndex"] == index && state["Playing"] == "1" && state["Work"].empty();
-        },
-        30000);
-  };
+  const auto plays = [&](const std::string& index) { return PlaysIdle(index); };
   // One and Three selected; then the songs of a second play through to Four.
   Click(0, 0);
   ASSERT_TRUE(WaitFor("Selection", "0", 10000, "ListBox1"));
@@ -296,6 +316,27 @@ TEST_F(PlaylistOps, SongChangesKeepTheUsersSelectionForItsCommands) {
   Choose(menuWindow, items, "Ecouter");
   ASSERT_TRUE(plays("1"));
 
+  // A double click plays the entry double-clicked, also where Ctrl leaves
+  // another one selected alone; then Four again.
+  Click(0, 0);
+  ASSERT_TRUE(WaitFor("Selection", "0", 10000, "ListBox1"));
+  CtrlDoubleClick(2);
+  std::string chosen;
+  ASSERT_TRUE(svtest::WaitUntil(
+      [&] {
+        auto state = State();
+        chosen = state["CurrentIndex"];
+        return chosen != "1" && chosen != "-1" && state["Work"].empty();
+      },
+      20000));
+  EXPECT_EQ(chosen, "2");
+  EXPECT_TRUE(plays("2"));
+  EXPECT_EQ(Value("Selection", "ListBox1"), "0");
+  Click(1, 0);
+  ASSERT_TRUE(WaitFor("Selection", "1", 10000, "ListBox1"));
+  CtrlDoubleClick(1);
+  ASSERT_TRUE(plays("1"));
+
   // Again, with the tag editor: it holds Two.
   items = OpenMenuAt(0, menuWindow);
   ASSERT_NE(menuWindow, nullptr);
@@ -309,6 +350,47 @@ TEST_F(PlaylistOps, SongChangesKeepTheUsersSelectionForItsCommands) {
   EXPECT_EQ(files["Count"], "1");
   EXPECT_EQ(files["Item0"], "two.ogg");
   Quit();
+}
+
+// The menu opened inside a song change, once its song plays: the right
+// click is queued behind the click on "next", so the song change lets it
+// run. The menu holds nothing: a switch, a song's end and a quit take their
+// turns while it is open.
+TEST_F(PlaylistOps, AMenuOpenedDuringASongChangeHoldsNothingThatPlays) {
+  PrepareSongs({{"One", "long.wav", "one.wav"},
+                {"Two", "long.wav", "two.wav"},
+                {"Three", "a.wav", "three.wav"},
+                {"Four", "long.wav", "four.wav"}},
+               "[LECT]\r\nIndex=0\r\nLectureBoucle=0\r\n");
+  Start();
+  ShowWindow();
+  EXPECT_EQ(Second({"/play"}), 0u);
+  ASSERT_TRUE(PlaysIdle("0"));
+  const LPARAM onFour = MAKELPARAM(20, 3 * ItemHeight() + ItemHeight() / 2);
+  // The click on the button is posted before the reply; the right click
+  // while the player waits for the reply to be taken.
+  client.WhileReplying = [&](const std::string&) {
+    PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, onFour);
+    PostMessageW(list, WM_RBUTTONUP, 0, onFour);
+  };
+  const auto clicked = client.Request(appWindow, {"click", "Form1", "SpdBtnNext"});
+  client.WhileReplying = nullptr;
+  ASSERT_TRUE(clicked && clicked->ok) << (clicked ? clicked->text : "no reply");
+  const HWND menuWindow = VisibleWindowOf(player->Id(), L"#32768");
+  ASSERT_NE(menuWindow, nullptr) << "the playlist's menu did not open";
+  UpdateWindow(menuWindow);
+  svtest::SaveScreenPng(menuWindow, svtest::BuiltFile("tests/player/app") / "playlist-menu-song-change.png");
+  EXPECT_EQ(Value("Selection", "ListBox1"), "3");
+  // "/next" plays Three, whose end plays Four; the menu stays up.
+  EXPECT_EQ(Second({"/next"}), 0u);
+  EXPECT_TRUE(PlaysIdle("3")) << "Work=" << Value("Work") << ", Held=" << Value("Held");
+  EXPECT_TRUE(IsWindowVisible(menuWindow));
+  // A quit ends the menu and the player; the list and the entry are kept.
+  EXPECT_EQ(Second({"/quit"}), 0u);
+  ASSERT_TRUE(player->WaitForExit(60000)) << "the player did not end after /quit";
+  EXPECT_EQ(player->ExitCode().value_or(1), 0u);
+  EXPECT_EQ(Settings().ReadInteger("LECT", "Index", 99), 3);
+  EXPECT_EQ(SavedEntries(), (std::vector<std::string>{"one.wav", "two.wav", "three.wav", "four.wav"}));
 }
 
 TEST_F(PlaylistOps, RemovingTheCurrentEntryStopsItAndRefreshRebuildsTheTexts) {
