@@ -4,6 +4,7 @@
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "base/OggCrc.h"
@@ -90,7 +91,10 @@ class LinkWalk {
       lastGranule_ = page.Granule();
       link_.bytes.end = page.End();
     }
-    if (begin_ >= 0) return;
+    if (begin_ >= 0) {
+      CountBlocks(page, lacing);
+      return;
+    }
     // The library holds a packet whole: one that never ends is damage.
     fed_ += page.size;
     if (fed_ > kMostBytesBeforeAudio) {
@@ -114,11 +118,7 @@ class LinkWalk {
         headersEndHere = headers_ == 3;
         continue;
       }
-      const long block = vorbis_packet_blocksize(blocks_, &packet);
-      if (block >= 0) {
-        if (lastBlock_ >= 0) counted_ += (lastBlock_ + block) >> 2;
-        lastBlock_ = block;
-      }
+      Add(vorbis_packet_blocksize(blocks_, &packet));
     }
     if (headers_ == 3 && !headersEndHere && page.HasPosition()) begin_ = std::max<int64_t>(0, page.Granule() - counted_);
   }
@@ -131,8 +131,11 @@ class LinkWalk {
     if (bad_ || begin_ < 0 || lastGranule_ <= begin_) return false;
     // No packet decodes more than half a long block, and no gap is filled
     // with more than the longest silence.
-    const int64_t most = packets_ * (vorbis_info_blocksize(blocks_, 1) / 2) +
-                         gaps_ * kMostGapSeconds * static_cast<int64_t>(link_.rate);
+    // With no page lost, what the packets decode is what plays, however
+    // far the last position leaps.
+    const int64_t most = gaps_ == 0 ? counted_
+                                    : packets_ * (vorbis_info_blocksize(blocks_, 1) / 2) +
+                                          gaps_ * kMostGapSeconds * static_cast<int64_t>(link_.rate);
     link_.frames = std::min(lastGranule_ - begin_, most);
     const int64_t end = link_.bytes.end;
     std::erase_if(link_.junk, [end](const ByteRange& junk) { return junk.begin >= end; });
@@ -169,6 +172,49 @@ class LinkWalk {
     return true;
   }
 
+  // Every audio packet but the first decodes a quarter of its own block
+  // and of the one before.
+  void Add(long block) {
+    if (block < 0) return;
+    if (lastBlock_ >= 0) counted_ += (lastBlock_ + block) >> 2;
+    lastBlock_ = block;
+  }
+
+  // The block of a packet from its first byte, asked of the library once
+  // for each value met: a long stream holds hundreds of thousands of
+  // packets and few first bytes.
+  void CountFirstByte(uint8_t byte) {
+    long& block = blockOfByte_[byte];
+    if (block == kUnasked) {
+      ogg_packet first{};
+      first.packet = &byte;
+      first.bytes = 1;
+      block = vorbis_packet_blocksize(blocks_, &first);
+    }
+    Add(block);
+  }
+
+  // After the first position, only the first byte of each packet begun on
+  // a page is looked at: it holds the packet's mode, hence its block. Once
+  // a page is lost the count no longer matters.
+  void CountBlocks(const OggPage& page, const uint8_t* lacing) {
+    if (gaps_ > 0) return;
+    const uint8_t* body = page.Body();
+    bool starts = (page.bytes[5] & 1) == 0;  // not the rest of a packet
+    size_t at = 0;
+    for (int i = 0; i < page.Segments(); ++i) {
+      if (starts && lacing[i] > 0) CountFirstByte(body[at]);
+      at += lacing[i];
+      starts = lacing[i] < 255;
+    }
+  }
+
+  static std::array<long, 256> MakeUnasked() {
+    std::array<long, 256> table;
+    table.fill(kUnasked);
+    return table;
+  }
+
   SetupCache& cache_;
   StreamState stream_;
   VorbisLink link_;
@@ -177,6 +223,8 @@ class LinkWalk {
   vorbis_info* blocks_ = nullptr;
   int headers_ = 0;
   bool bad_ = false;
+  static constexpr long kUnasked = -2;
+  std::array<long, 256> blockOfByte_ = MakeUnasked();
   long lastBlock_ = -1;
   int64_t counted_ = 0;
   int64_t begin_ = -1;

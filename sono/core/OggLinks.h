@@ -24,10 +24,7 @@ struct ByteRange {
 constexpr uint32_t kLeastVorbisRate = 1000;
 constexpr uint32_t kMostVorbisRate = 384000;
 
-// The most silence a gap in a link's pages (a page lost or damaged) is
-// filled with, in seconds: past it, a leap of the positions is damage to
-// them, not lost audio.
-constexpr int64_t kMostGapSeconds = 60;
+constexpr int64_t kMostGapSeconds = sv::kOggMostGapSeconds;
 
 using VorbisLinkFollower = sv::VorbisLinkFollower;
 
