@@ -263,7 +263,8 @@ constexpr size_t kReadSize = 2048;
 
 class LinkStream final : public ByteSource {
  public:
-  explicit LinkStream(std::unique_ptr<ByteSource> source) : source_(std::move(source)), reader_(*source_, kReadSize) {}
+  LinkStream(std::unique_ptr<ByteSource> source, int64_t* lastPosition)
+      : source_(std::move(source)), reader_(*source_, kReadSize), lastPosition_(lastPosition) {}
 
   size_t Read(void* buffer, size_t size) override {
     while (at_ == out_.size()) {
@@ -319,6 +320,7 @@ class LinkStream final : public ByteSource {
             }
             audible_ = true;
             opened_ = true;
+            *lastPosition_ = -1;
             serial_ = openingSerial_;
             out_.insert(out_.end(), opening_.begin(), opening_.end());
             opening_.clear();
@@ -335,6 +337,7 @@ class LinkStream final : public ByteSource {
           }
           Flush();
           Hold(page);
+          if (page.HasPosition()) *lastPosition_ = page.Granule();
           if (page.Ends()) Flush();
           break;
         case VorbisLinkFollower::Role::Other:
@@ -367,6 +370,7 @@ class LinkStream final : public ByteSource {
   std::vector<uint8_t> out_;
   size_t at_ = 0;
   int64_t told_ = 0;
+  int64_t* lastPosition_;
 };
 
 }  // namespace
@@ -408,8 +412,8 @@ std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source) {
   return links;
 }
 
-std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source) {
-  return std::make_unique<LinkStream>(std::move(source));
+std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source, int64_t* lastPosition) {
+  return std::make_unique<LinkStream>(std::move(source), lastPosition);
 }
 
 }  // namespace sono

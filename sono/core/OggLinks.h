@@ -54,7 +54,9 @@ std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source);
 // a stream begun again under its serial gets another one, pages that are no
 // part of a link are left out, and so is a link at a rate that is not
 // played or one that ends before its audio. A last page without a position
-// marks the page before it as the last.
-std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source);
+// marks the page before it as the last. `lastPosition` is kept at the last
+// granule position given on of the link being given on (-1 before its
+// first); it must outlive the stream.
+std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source, int64_t* lastPosition);
 
 }  // namespace sono
