@@ -86,15 +86,16 @@ class LinkWalk {
     sequence_ = page.Sequence();
     ++taken_;
     const uint8_t* lacing = page.bytes + page.headerSize - page.Segments();
-    packets_ += page.Segments() - std::count(lacing, lacing + page.Segments(), uint8_t{255});
     if (page.HasPosition()) {
       lastGranule_ = page.Granule();
       link_.bytes.end = page.End();
     }
-    if (begin_ >= 0) {
+    if (begin_ >= 0 && gaps_ == 0) {
       CountBlocks(page, lacing);
       return;
     }
+    packets_ += page.Segments() - std::count(lacing, lacing + page.Segments(), uint8_t{255});
+    if (begin_ >= 0) return;
     // The library holds a packet whole: one that never ends is damage.
     fed_ += page.size;
     if (fed_ > kMostBytesBeforeAudio) {
@@ -194,11 +195,10 @@ class LinkWalk {
     Add(block);
   }
 
-  // After the first position, only the first byte of each packet begun on
-  // a page is looked at: it holds the packet's mode, hence its block. Once
-  // a page is lost the count no longer matters.
+  // After the first position, until a page is lost, only the first byte
+  // of each packet begun on a page is looked at: it holds the packet's
+  // mode, hence its block. The packets ended are counted on the way.
   void CountBlocks(const OggPage& page, const uint8_t* lacing) {
-    if (gaps_ > 0) return;
     const uint8_t* body = page.Body();
     bool starts = (page.bytes[5] & 1) == 0;  // not the rest of a packet
     size_t at = 0;
@@ -206,6 +206,7 @@ class LinkWalk {
       if (starts && lacing[i] > 0) CountFirstByte(body[at]);
       at += lacing[i];
       starts = lacing[i] < 255;
+      packets_ += starts;
     }
   }
 
