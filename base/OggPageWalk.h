@@ -12,6 +12,12 @@
 
 namespace sv {
 
+// The most silence a gap in a link's pages (a page lost or damaged) is
+// filled with, in seconds: past it, a leap of the positions is damage to
+// them, not lost audio. The decoder plays by it and the title read counts
+// by it.
+constexpr std::int64_t kOggMostGapSeconds = 60;
+
 // A page whose checksum holds. Its bytes stay valid until the next page is
 // asked for.
 struct OggPageSpan {

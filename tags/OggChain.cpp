@@ -76,18 +76,20 @@ std::vector<bool> ModeBlockFlags(std::string_view setup) {
   return flags;
 }
 
-// One stream of the chain. Its packets are followed up to its first audio
-// page with a granule position, which tells where its first sample stands;
-// after that only the page headers are read. Of each packet only what is
-// looked at is kept.
+// One stream of the chain. Its packets are followed to its first audio page
+// with a granule position, which tells where its first sample stands, and
+// on to its end, for what they decode. Of each packet only what is looked
+// at is kept.
 class Link {
  public:
   explicit Link(std::uint32_t serial) : serial_(serial) {}
 
   std::uint32_t Serial() const { return serial_; }
-  bool NeedsBodies() const { return !started_; }
 
   void Feed(const OggPage& page, std::string_view body) {
+    if (pages_ > 0 && page.sequence != sequence_ + 1) ++gaps_;
+    sequence_ = page.sequence;
+    ++pages_;
     std::size_t at = 0;
     for (const std::uint8_t lace : page.lacing) {
       const std::size_t keep = Kept();
@@ -95,24 +97,29 @@ class Link {
       at += lace;
       if (lace < 255) EndPacket();
     }
-    if (packets_ > 3 && OggPageHasPosition(page)) {
+    if (!OggPageHasPosition(page)) return;
+    if (!started_ && packets_ > 3) {
       // A link cut from a longer stream starts at a position above 0.
       start_ = modes_.empty() || page.granule < decoded_ ? 0 : page.granule - decoded_;
       started_ = true;
     }
-    Follow(page);
-  }
-
-  // A page after the headers and the first position: only its position
-  // counts.
-  void Follow(const OggPage& page) {
-    if (started_ && OggPageHasPosition(page)) last_ = page.granule;
+    if (started_) last_ = page.granule;
   }
 
   bool Started() const { return started_; }
   std::uint64_t Start() const { return start_; }
   bool Plays() const { return VorbisIdPlays(id_) && comment_ && setup_ && started_ && last_ > start_; }
-  double Seconds() const { return Plays() ? static_cast<double>(last_ - start_) / LoadLE32(id_.data() + 12) : 0.0; }
+  // As the decoder plays it: a last position past what the packets decode
+  // is damage when no page was lost, and past what the packets and the
+  // longest silence for each lost page can hold when some were.
+  double Seconds() const {
+    if (!Plays()) return 0.0;
+    const std::uint32_t rate = LoadLE32(id_.data() + 12);
+    const std::uint64_t most = gaps_ == 0 && !modes_.empty()
+                                   ? decoded_
+                                   : packets_ * (blocks_[1] / 2) + gaps_ * static_cast<std::uint64_t>(sv::kOggMostGapSeconds) * rate;
+    return static_cast<double>(std::min(last_ - start_, most)) / rate;
+  }
   const std::string& Id() const { return id_; }
 
  private:
@@ -169,6 +176,9 @@ class Link {
   bool started_ = false;
   std::uint64_t start_ = 0;
   std::uint64_t last_ = 0;
+  std::uint64_t pages_ = 0;
+  std::uint32_t sequence_ = 0;  // of the last page
+  std::uint64_t gaps_ = 0;      // sequence numbers missed
 };
 
 // Looks through `bytes`, which end the stream at `base` + their size, from
@@ -223,6 +233,10 @@ void ScanTail(std::string_view bytes, std::uint64_t base, const OggStart& start,
   const std::uint64_t before = tail.offset - std::min(tail.offset, start.audio);
   const std::uint64_t pages = tail.sequence > start.sequence ? tail.sequence - start.sequence : 0;
   if (before > pages * kMaxPage) tail.showsChain = true;
+  // A page ends at most 255 packets, and none decodes more than half a long
+  // block.
+  tail.leaps = tail.granule > start.position &&
+               (tail.granule - start.position) / kOggMaxSegments / std::max<std::uint64_t>(start.halfLong, 1) > pages;
   // More than pages the size of the first page of audio, or of those at
   // the end, would fill, by a margin that an encoder's pages keep along a
   // stream (those that fill a page to a size, and those that fill it with
@@ -243,6 +257,7 @@ TagStatus ReadOggStart(RandomAccessFile& file, std::uint64_t offset, std::uint64
   start = OggStart{};
   const unsigned longBits = id.size() > 28 ? static_cast<unsigned char>(id[28]) >> 4 : 0;
   const std::uint64_t longBlock = std::uint64_t{1} << std::min(longBits, kMaxBlockBits);
+  start.halfLong = longBlock / 2;
   std::uint32_t serial = 0;
   std::uint64_t packets = 0;  // ended so far
   std::uint64_t pos = offset;
@@ -275,7 +290,7 @@ TagStatus ReadOggStart(RandomAccessFile& file, std::uint64_t offset, std::uint64
   Link link(serial);
   std::string body;
   pos = offset;
-  for (int n = 0; n < kMaxStartPages && link.NeedsBodies(); ++n) {
+  for (int n = 0; n < kMaxStartPages && !link.Started(); ++n) {
     OggPage page;
     const TagStatus read = ReadOggPage(file, pos, size, page);
     if (read != TagStatus::Ok) return read == TagStatus::IoError ? read : TagStatus::Ok;
@@ -353,11 +368,7 @@ TagStatus MeasureOggChain(RandomAccessFile& file, std::uint64_t offset, std::uin
     OggPage page;
     ParseOggPageHeader(bytes, page);
     page.offset = static_cast<std::uint64_t>(span.offset);
-    if (link->NeedsBodies()) {
-      link->Feed(page, body);
-    } else {
-      link->Follow(page);
-    }
+    link->Feed(page, body);
   }
   if (failed) return TagStatus::IoError;
   close();

@@ -31,6 +31,8 @@ struct OggStart {
   // The position of the first sample: what the first page with a position
   // gives, less what the packets up to it decode.
   std::uint64_t position = 0;
+  // The most a packet of the stream decodes: half its long block.
+  std::uint64_t halfLong = 0;
 };
 
 // Reads the page headers of the stream whose identification page is at
@@ -60,6 +62,9 @@ struct OggTail {
   // under its serial (a file written twice over itself, files joined end to
   // end). A first part shorter than that margin goes unseen.
   bool mayRestart = false;
+  // The last position lies past what the pages up to it can decode: it is
+  // damage, and only a walk tells what plays.
+  bool leaps = false;
 };
 
 // A file this small is read whole at a title read.

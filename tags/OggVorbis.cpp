@@ -178,14 +178,15 @@ bool TOggVorbis::ReadFromFile(const std::string& path) {
   // gives only the last link's length. The pages are walked when the end
   // shows more than one stream or leaves room for the first stream begun
   // again under its serial, when the start shows no audio of the first
-  // stream (another began before it, perhaps at another rate), and when
-  // the end shows no page at all (zeros or other bytes after the audio);
+  // stream (another began before it, perhaps at another rate), when the
+  // last position leaps past what the pages can decode, and when the end
+  // shows no page at all (zeros or other bytes after the audio);
   // an ordinary file is read at its two ends. A file whose pages carry no position gets its length from the
   // nominal rate, as for any such file; one whose pages show nothing that
   // plays lasts 0.
   OggChainLength chain;
-  const bool walk =
-      !start.found || !h.tail.found || h.tail.serial != h.serial || h.tail.showsChain || h.tail.mayRestart;
+  const bool walk = !start.found || !h.tail.found || h.tail.serial != h.serial || h.tail.showsChain ||
+                    h.tail.mayRestart || h.tail.leaps;
   if (status_ == TagStatus::Ok && walk) status_ = MeasureOggChain(file, h.id3Size, opened.size, chain);
   if (status_ != TagStatus::Ok) return false;
 

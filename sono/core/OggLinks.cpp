@@ -4,6 +4,7 @@
 #include <vorbis/codec.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "base/OggCrc.h"
@@ -85,11 +86,15 @@ class LinkWalk {
     sequence_ = page.Sequence();
     ++taken_;
     const uint8_t* lacing = page.bytes + page.headerSize - page.Segments();
-    packets_ += page.Segments() - std::count(lacing, lacing + page.Segments(), uint8_t{255});
     if (page.HasPosition()) {
       lastGranule_ = page.Granule();
       link_.bytes.end = page.End();
     }
+    if (begin_ >= 0 && gaps_ == 0) {
+      CountBlocks(page, lacing);
+      return;
+    }
+    packets_ += page.Segments() - std::count(lacing, lacing + page.Segments(), uint8_t{255});
     if (begin_ >= 0) return;
     // The library holds a packet whole: one that never ends is damage.
     fed_ += page.size;
@@ -114,11 +119,7 @@ class LinkWalk {
         headersEndHere = headers_ == 3;
         continue;
       }
-      const long block = vorbis_packet_blocksize(blocks_, &packet);
-      if (block >= 0) {
-        if (lastBlock_ >= 0) counted_ += (lastBlock_ + block) >> 2;
-        lastBlock_ = block;
-      }
+      Add(vorbis_packet_blocksize(blocks_, &packet));
     }
     if (headers_ == 3 && !headersEndHere && page.HasPosition()) begin_ = std::max<int64_t>(0, page.Granule() - counted_);
   }
@@ -131,8 +132,11 @@ class LinkWalk {
     if (bad_ || begin_ < 0 || lastGranule_ <= begin_) return false;
     // No packet decodes more than half a long block, and no gap is filled
     // with more than the longest silence.
-    const int64_t most = packets_ * (vorbis_info_blocksize(blocks_, 1) / 2) +
-                         gaps_ * kMostGapSeconds * static_cast<int64_t>(link_.rate);
+    // With no page lost, what the packets decode is what plays, however
+    // far the last position leaps.
+    const int64_t most = gaps_ == 0 ? counted_
+                                    : packets_ * (vorbis_info_blocksize(blocks_, 1) / 2) +
+                                          gaps_ * kMostGapSeconds * static_cast<int64_t>(link_.rate);
     link_.frames = std::min(lastGranule_ - begin_, most);
     const int64_t end = link_.bytes.end;
     std::erase_if(link_.junk, [end](const ByteRange& junk) { return junk.begin >= end; });
@@ -169,6 +173,49 @@ class LinkWalk {
     return true;
   }
 
+  // Every audio packet but the first decodes a quarter of its own block
+  // and of the one before.
+  void Add(long block) {
+    if (block < 0) return;
+    if (lastBlock_ >= 0) counted_ += (lastBlock_ + block) >> 2;
+    lastBlock_ = block;
+  }
+
+  // The block of a packet from its first byte, asked of the library once
+  // for each value met: a long stream holds hundreds of thousands of
+  // packets and few first bytes.
+  void CountFirstByte(uint8_t byte) {
+    long& block = blockOfByte_[byte];
+    if (block == kUnasked) {
+      ogg_packet first{};
+      first.packet = &byte;
+      first.bytes = 1;
+      block = vorbis_packet_blocksize(blocks_, &first);
+    }
+    Add(block);
+  }
+
+  // After the first position, until a page is lost, only the first byte
+  // of each packet begun on a page is looked at: it holds the packet's
+  // mode, hence its block. The packets ended are counted on the way.
+  void CountBlocks(const OggPage& page, const uint8_t* lacing) {
+    const uint8_t* body = page.Body();
+    bool starts = (page.bytes[5] & 1) == 0;  // not the rest of a packet
+    size_t at = 0;
+    for (int i = 0; i < page.Segments(); ++i) {
+      if (starts && lacing[i] > 0) CountFirstByte(body[at]);
+      at += lacing[i];
+      starts = lacing[i] < 255;
+      packets_ += starts;
+    }
+  }
+
+  static std::array<long, 256> MakeUnasked() {
+    std::array<long, 256> table;
+    table.fill(kUnasked);
+    return table;
+  }
+
   SetupCache& cache_;
   StreamState stream_;
   VorbisLink link_;
@@ -177,6 +224,8 @@ class LinkWalk {
   vorbis_info* blocks_ = nullptr;
   int headers_ = 0;
   bool bad_ = false;
+  static constexpr long kUnasked = -2;
+  std::array<long, 256> blockOfByte_ = MakeUnasked();
   long lastBlock_ = -1;
   int64_t counted_ = 0;
   int64_t begin_ = -1;
@@ -215,7 +264,8 @@ constexpr size_t kReadSize = 2048;
 
 class LinkStream final : public ByteSource {
  public:
-  explicit LinkStream(std::unique_ptr<ByteSource> source) : source_(std::move(source)), reader_(*source_, kReadSize) {}
+  LinkStream(std::unique_ptr<ByteSource> source, int64_t* lastPosition)
+      : source_(std::move(source)), reader_(*source_, kReadSize), lastPosition_(lastPosition) {}
 
   size_t Read(void* buffer, size_t size) override {
     while (at_ == out_.size()) {
@@ -271,6 +321,7 @@ class LinkStream final : public ByteSource {
             }
             audible_ = true;
             opened_ = true;
+            *lastPosition_ = -1;
             serial_ = openingSerial_;
             out_.insert(out_.end(), opening_.begin(), opening_.end());
             opening_.clear();
@@ -287,6 +338,7 @@ class LinkStream final : public ByteSource {
           }
           Flush();
           Hold(page);
+          if (page.HasPosition()) *lastPosition_ = page.Granule();
           if (page.Ends()) Flush();
           break;
         case VorbisLinkFollower::Role::Other:
@@ -319,6 +371,7 @@ class LinkStream final : public ByteSource {
   std::vector<uint8_t> out_;
   size_t at_ = 0;
   int64_t told_ = 0;
+  int64_t* lastPosition_;
 };
 
 }  // namespace
@@ -360,8 +413,8 @@ std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source) {
   return links;
 }
 
-std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source) {
-  return std::make_unique<LinkStream>(std::move(source));
+std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source, int64_t* lastPosition) {
+  return std::make_unique<LinkStream>(std::move(source), lastPosition);
 }
 
 }  // namespace sono

@@ -24,10 +24,7 @@ struct ByteRange {
 constexpr uint32_t kLeastVorbisRate = 1000;
 constexpr uint32_t kMostVorbisRate = 384000;
 
-// The most silence a gap in a link's pages (a page lost or damaged) is
-// filled with, in seconds: past it, a leap of the positions is damage to
-// them, not lost audio.
-constexpr int64_t kMostGapSeconds = 60;
+constexpr int64_t kMostGapSeconds = sv::kOggMostGapSeconds;
 
 using VorbisLinkFollower = sv::VorbisLinkFollower;
 
@@ -57,7 +54,9 @@ std::vector<VorbisLink> WalkVorbisLinks(ByteSource& source);
 // a stream begun again under its serial gets another one, pages that are no
 // part of a link are left out, and so is a link at a rate that is not
 // played or one that ends before its audio. A last page without a position
-// marks the page before it as the last.
-std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source);
+// marks the page before it as the last. `lastPosition` is kept at the last
+// granule position given on of the link being given on (-1 before its
+// first); it must outlive the stream.
+std::unique_ptr<ByteSource> OpenVorbisLinkStream(std::unique_ptr<ByteSource> source, int64_t* lastPosition);
 
 }  // namespace sono

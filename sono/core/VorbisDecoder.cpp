@@ -131,7 +131,7 @@ class VorbisDecoder final : public Decoder {
 
   bool Open() {
     if (source_->CanSeek() && source_->Size() >= 0) return OpenLinks();
-    source_ = OpenVorbisLinkStream(std::move(source_));
+    source_ = OpenVorbisLinkStream(std::move(source_), &givenPosition_);
     file_ = std::make_unique<VorbisFile>(*source_, ByteRange{0, -1});
     if (!file_->Open()) return false;
     const vorbis_info* info = ov_info(file_->Get(), -1);
@@ -311,6 +311,9 @@ class VorbisDecoder final : public Decoder {
     const long got = ov_read(file_->Get(), reinterpret_cast<char*>(raw_.data()), static_cast<int>(raw_.size()), 0, 2,
                              1, &section);
     if (got == OV_HOLE) {  // a gap in the data; decoding goes on after it
+      // The block after the gap is not lapped with the one before it, whose
+      // neighbour was lost: the two together come out louder than either.
+      vorbis_synthesis_restart(&file_->Get()->vd);
       afterGap_ = true;
       return;
     }
@@ -322,6 +325,14 @@ class VorbisDecoder final : public Decoder {
       if (refusedStill_ < kMostStillReports) return;
     }
     const vorbis_info* info = ov_info(file_->Get(), -1);
+    if (got == 0 && length_ < 0 && afterGap_ && lastTell_ >= 0 && givenPosition_ > lastTell_ && info) {
+      // The library moves its position on at no end-of-stream page, so
+      // what a gap cost before the stream's last page plays as silence at
+      // its end, as on the file path.
+      silence_ = std::min<int64_t>(givenPosition_ - lastTell_, kMostGapSeconds * info->rate);
+      afterGap_ = false;
+      return;
+    }
     if (got <= 0 || !info || info->channels <= 0) {
       inputEnded_ = true;
       return;
@@ -366,6 +377,7 @@ class VorbisDecoder final : public Decoder {
   bool afterGap_ = false;     // the library reported a gap in this link
   ogg_int64_t lastTell_ = -1;  // its position after the last block
   int64_t silence_ = 0;        // frames of silence still to play for a gap
+  int64_t givenPosition_ = -1;  // radio: the last granule position handed to the library
   long serial_ = 0;            // of the link the last block came from
   int64_t refusedAt_ = -1;  // where the source stood at the last error
   int refusedStill_ = 0;    // errors since, with nothing more read

@@ -118,7 +118,9 @@ TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
   // that fails its checksum inside a link plays as silence. Bytes after
   // the audio, and pages of a stream after its end, are no part of it; a
   // page gives a position only where a packet ends on it, and never a
-  // negative one. Of two streams side by side, the first plays.
+  // negative one. Of two streams side by side, the first plays. A position
+  // that leaps with no page lost is damage: what the packets decode plays;
+  // one that leaps after a lost page plays the leap as silence.
   for (const Case& c : {Case{"rates.ogg", 4.5, 4.5}, Case{"cutlink.ogg", 1 + 1, 1 + 4}, Case{"twice.ogg", 4, 4},
                         Case{"mid-hollow.ogg", 3.5, 3.5}, Case{"mid-damaged.ogg", 3.5, 3.5},
                         Case{"mid-hz0.ogg", 3.5, 3.5}, Case{"mid-hz1.ogg", 3.5, 3.5},
@@ -134,7 +136,8 @@ TEST(VorbisChain, DecoderAndTagLibraryLengthsAgreeWithWhatIsDecoded) {
                         Case{"empty-eos.ogg", 4, 4}, Case{"unended-eos.ogg", 4, 4},
                         Case{"negative-last.ogg", 141888.0 / 44100, 141888.0 / 44100}, Case{"zeros.ogg", 2, 2}, Case{"random.ogg", 3, 3, 1000},
                         Case{"headers.ogg", 3, 3, 1000}, Case{"headers-inside.ogg", 4, 4},
-                        Case{"side-by-side.ogg", 3, 3, 440}, Case{"hollow-restart.ogg", 10, 10, 440}}) {
+                        Case{"side-by-side.ogg", 3, 3, 440}, Case{"hollow-restart.ogg", 10, 10, 440},
+                        Case{"leap.ogg", 4, 4.05}, Case{"hole-jump10.ogg", 20, 20.05}}) {
     SCOPED_TRACE(c.file);
     auto decoder = OpenStreamDecoder(Fixture(c.file));
     ASSERT_TRUE(decoder);

@@ -146,6 +146,15 @@ def main():
     elif action == "damage-one":
         page = found[headers + int(sys.argv[4])]
         page[body_start(page) + (len(page) - body_start(page)) // 2] ^= 0x55
+    elif action == "hole-leap":
+        # A damaged audio page, and the positions after it moved on.
+        at = headers + int(sys.argv[4])
+        page = found[at]
+        page[body_start(page) + (len(page) - body_start(page)) // 2] ^= 0x55
+        for page in found[at + 1:]:
+            if granule(page) >= 0:
+                struct.pack_into("<q", page, 6, granule(page) + int(sys.argv[5]))
+                reseal(page)
     elif action == "shift":
         for page in found[headers:]:
             if granule(page) >= 0:
