@@ -54,6 +54,8 @@ class TApplication : public TComponent {
   // Terminated turns true when the loop takes that message.
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // Whether a test drives the program (the automation channel is open).
+  bool Automated() const { return automation_ != nullptr; }
   // Dispatches every pending message and returns. Handlers may re-enter.
   // Does nothing while a menu of this thread is open.
   void ProcessMessages();

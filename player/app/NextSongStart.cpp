@@ -1,5 +1,6 @@
 #include "player/app/NextSongStart.h"
 
+#include <condition_variable>
 #include <mutex>
 
 namespace player {
@@ -15,6 +16,7 @@ struct Armed {
 // The window's thread never calls the library while it holds this lock: a
 // free of the ending channel waits for its callback, which may wait here.
 std::mutex g_lock;
+std::condition_variable g_started;
 Armed g_armed;
 
 }  // namespace
@@ -61,6 +63,12 @@ void StartArmedSongAfter(HSONOCHANNEL ended) {
   std::lock_guard<std::mutex> lock(g_lock);
   if (g_armed.Next == 0 || g_armed.Started || g_armed.After != ended) return;
   g_armed.Started = SONO_ChannelPlay(g_armed.Next, FALSE) != FALSE;
+  g_started.notify_all();
+}
+
+bool WaitForArmedSongStart(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(g_lock);
+  return g_started.wait_for(lock, limit, [] { return g_armed.Started; });
 }
 
 }  // namespace player

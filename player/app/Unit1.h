@@ -372,6 +372,8 @@ class TForm1 : public forms::TForm {
   // followed at once by the next, which the audio library's thread starts;
   // the song change is made whole here once the call returns.
   void RunWindowCall(const std::function<void()>& call);
+  // Under test automation: see kHoldWindowCallEvent.
+  void HoldForTest();
   void OnStationOpened(std::uint32_t ticket);
   // What plays changes: the open of a station under way is not wanted.
   void PlayChanges();

@@ -1,5 +1,7 @@
 // Showing and hiding the main window (the next song starts on time meanwhile),
 // and the playlist's two parallel lists.
+#include <memory>
+
 #include "forms/Application.h"
 #include "player/Extensions.h"
 #include "player/PlaylistFiles.h"
@@ -72,12 +74,21 @@ void TForm1::RunWindowCall(const std::function<void()>& call) {
   }
   ArmedNextSong armed(next.After, next.Channel);
   call();
+  if (forms::Application->Automated()) HoldForTest();
   // A message the call let run may have changed what plays, or work that
   // the end of a song waits for may have begun: the song goes then, and
   // the end, still in the queue, takes its own road.
   if (armed.Disarm() && !Closed && Channel == next.After && PlaySerial == next.Serial &&
       Gate.RunsNow(RequestKind::EndOfSong))
     TakeStartedSong(next, armed);
+}
+
+// A test that wants the song's end inside the call holds the call until the
+// armed song has started (bounded, so that a test gone wrong cannot hang it).
+void TForm1::HoldForTest() {
+  const std::unique_ptr<void, decltype(&CloseHandle)> hold(OpenEventW(SYNCHRONIZE, FALSE, kHoldWindowCallEvent),
+                                                           &CloseHandle);
+  if (hold) WaitForArmedSongStart(std::chrono::seconds(30));
 }
 
 // What the end of the playing song would start (LecturePrevNext), made

@@ -3,7 +3,10 @@
 #include "tests/player/app/PlayerTestSupport.h"
 #include "tests/sono/win32/RadioServer.h"
 
+#include "player/app/NextSongStart.h"
+
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace playertest {
@@ -310,10 +313,10 @@ TEST_F(Playback, TheNextSongFollowsWithoutSilence) {
   Quit();
 }
 
-// Recorded as above: the window hidden just before a song's end. Hiding
-// waits for the display (no window manager answers); the test holds the
-// window's thread inside that wait until the song's end has passed, and
-// the next song must follow without silence all the same.
+// Recorded as above: the window hidden while a song ends. The test holds
+// the window's thread inside the hide's call until the song's end has
+// started the next (the end comes inside the call on purpose), and the next
+// song must follow without silence all the same.
 TEST_F(Playback, TheNextSongFollowsWhileTheWindowHides) {
   if (!std::getenv("SV_RECORDING")) GTEST_SKIP() << "needs the recording harness";
   const ManagedWindows managed;
@@ -323,23 +326,19 @@ TEST_F(Playback, TheNextSongFollowsWhileTheWindowHides) {
   Start();
   EXPECT_EQ(Second({"/show"}), 0u);
   ASSERT_EQ(Value("FormShown"), "1");
+  std::unique_ptr<void, decltype(&CloseHandle)> hold(
+      CreateEventW(nullptr, TRUE, FALSE, player::kHoldWindowCallEvent), &CloseHandle);
+  ASSERT_TRUE(hold);
   EXPECT_EQ(Second({"/play"}), 0u);
-  ASSERT_TRUE(svtest::WaitUntil([&] { return std::atof(Value("ElapsedSeconds").c_str()) >= 2.5; }, 30000));
+  // The first song is as long as the player readies the next one ahead:
+  // the hide comes while it plays, however long this start takes.
   const auto hide = SecondStarted({"/show"});
-  // The window is no longer visible while its thread still waits inside
-  // the hide: held there past the song's end.
-  ASSERT_TRUE(svtest::WaitUntil([&] { return !IsWindowVisible(mainWindow); }, 30000));
-  const HANDLE gui = OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(mainWindow, nullptr));
-  ASSERT_NE(gui, nullptr);
-  ASSERT_NE(SuspendThread(gui), static_cast<DWORD>(-1));
-  std::this_thread::sleep_for(2000ms);
-  ResumeThread(gui);
-  CloseHandle(gui);
   ASSERT_TRUE(hide->WaitForExit(30000));
   ASSERT_TRUE(WaitFor("CurrentIndex", "1"));
   EXPECT_EQ(Value("FormShown"), "0");
   // The second song was started while the hide was under way, not after.
   EXPECT_EQ(Value("SongsStartedInWindowCalls"), "1");
+  hold.reset();
   ASSERT_TRUE(svtest::WaitUntil([&] {
     auto state = State();
     return state["Channel"] == "0" && state["CurrentIndex"] == "0";
